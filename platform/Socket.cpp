@@ -58,6 +58,7 @@ UdpSocket::~UdpSocket() { Close(); }
 
 bool UdpSocket::Open(const std::string& address, std::uint16_t port) {
     Close();
+    bindFailed_ = false;
     std::uint32_t ip = 0;
     if (!ParseBindAddress(address, ip)) {
         error_ = -1;
@@ -70,6 +71,7 @@ bool UdpSocket::Open(const std::string& address, std::uint16_t port) {
     }
     if (!sys::Bind(socket_, SocketAddress{ip, port}, false)) {
         error_ = sys::LastError();
+        bindFailed_ = true;
         sys::CloseSocket(socket_);
         socket_ = kInvalidSocket;
         return false;
@@ -94,7 +96,9 @@ int UdpSocket::ReceiveFrom(void* buffer, std::size_t len, SocketAddress& from) {
     if (!IsOpen()) return -1;
     long n = sys::RecvDatagram(socket_, buffer, len, from);
     if (n < 0) {
-        error_ = sys::LastError();
+        // Readiness can be reported with nothing left to read; that is no error.
+        int err = sys::LastError();
+        error_ = sys::WouldBlock(err) ? 0 : err;
         return -1;
     }
     return static_cast<int>(n);

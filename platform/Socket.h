@@ -26,6 +26,7 @@ struct SocketAddress {
 // Platform numbers of the errors callers tell apart.
 int SocketErrorAddressInUse();
 int SocketErrorConnectionRefused();
+int SocketErrorMessageSize();  // a datagram longer than the buffer given for it
 // The system's text for an error number.
 std::string SocketErrorText(int code);
 
@@ -37,15 +38,17 @@ public:
     ~UdpSocket();
 
     // Binds to address:port ("" or "0.0.0.0" for any local address, port 0 for any free one).
-    // On failure returns false and Error() holds the platform's number.
+    // On failure returns false, Error() holds the platform's number and BindFailed() tells
+    // whether the socket was created and only the bind went wrong.
     bool Open(const std::string& address, std::uint16_t port);
     void Close();
     bool IsOpen() const { return socket_ != kInvalidSocket; }
     int Error() const { return error_; }
+    bool BindFailed() const { return bindFailed_; }
     SocketAddress LocalAddress() const;
 
-    // Size of the datagram read, or -1 when none is waiting (or on an error, in Error()).
-    // A datagram longer than len is cut to len.
+    // Size of the datagram read, or -1 when none is waiting (Error() is then 0) or on an
+    // error (Error() holds it). A datagram longer than len is cut to len.
     int ReceiveFrom(void* buffer, std::size_t len, SocketAddress& from);
     bool SendTo(const void* data, std::size_t len, const SocketAddress& to);
 
@@ -57,6 +60,7 @@ private:
     NativeSocket socket_ = kInvalidSocket;
     EventLoop::Id watch_ = 0;
     int error_ = 0;
+    bool bindFailed_ = false;
 };
 
 class TcpSocket {

@@ -23,6 +23,7 @@ SocketAddress FromNative(const sockaddr_in& s) { return SocketAddress{ntohl(s.si
 
 int SocketErrorAddressInUse() { return EADDRINUSE; }
 int SocketErrorConnectionRefused() { return ECONNREFUSED; }
+int SocketErrorMessageSize() { return EMSGSIZE; }
 std::string SocketErrorText(int code) { return std::strerror(code); }
 
 namespace sys {

@@ -29,6 +29,7 @@ void EnsureSocketsStarted() {
 
 int SocketErrorAddressInUse() { return WSAEADDRINUSE; }
 int SocketErrorConnectionRefused() { return WSAECONNREFUSED; }
+int SocketErrorMessageSize() { return WSAEMSGSIZE; }
 
 std::string SocketErrorText(int code) {
     char* text = nullptr;

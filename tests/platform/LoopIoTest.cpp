@@ -125,3 +125,18 @@ TEST(PollLoopTimers, RealTimeTimerFiresAndQuitEndsTheRun) {
     EXPECT_EQ(fired, 1);
     EXPECT_TRUE(loop.Quitting());
 }
+
+TEST(Sockets, UdpTellsNothingWaitingFromAnErrorAndABindFailureFromACreateFailure) {
+    VirtualLoop loop;
+    UdpSocket a(loop), b(loop);
+    ASSERT_TRUE(a.Open("127.0.0.1", 0));
+    EXPECT_FALSE(a.BindFailed());
+    char buf[16];
+    SocketAddress from;
+    EXPECT_EQ(a.ReceiveFrom(buf, sizeof buf, from), -1);
+    EXPECT_EQ(a.Error(), 0);
+
+    EXPECT_FALSE(b.Open("127.0.0.1", a.LocalAddress().port));
+    EXPECT_TRUE(b.BindFailed());
+    EXPECT_EQ(b.Error(), SocketErrorAddressInUse());
+}
