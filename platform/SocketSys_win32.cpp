@@ -17,6 +17,8 @@ sockaddr_in ToNative(const SocketAddress& a) {
 }
 SocketAddress FromNative(const sockaddr_in& s) { return SocketAddress{ntohl(s.sin_addr.s_addr), ntohs(s.sin_port)}; }
 SOCKET Native(NativeSocket s) { return static_cast<SOCKET>(s); }
+// SIO_UDP_CONNRESET, which not every SDK's headers define.
+constexpr DWORD kUdpConnReset = _WSAIOW(IOC_VENDOR, 12);
 }  // namespace
 
 void EnsureSocketsStarted() {
@@ -50,7 +52,14 @@ NativeSocket OpenSocket(bool udp) {
     u_long nonBlocking = 1;
     ::ioctlsocket(s, FIONBIO, &nonBlocking);
     ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
-    if (!udp) {
+    if (udp) {
+        // Winsock turns an ICMP port-unreachable for an earlier send into WSAECONNRESET on
+        // the next receive, which a server on one socket would take for its own failure.
+        // POSIX reports nothing on an unconnected socket; make both behave alike.
+        BOOL off = FALSE;
+        DWORD returned = 0;
+        ::WSAIoctl(s, kUdpConnReset, &off, sizeof off, nullptr, 0, &returned, nullptr, nullptr);
+    } else {
         BOOL one = TRUE;
         ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
     }
