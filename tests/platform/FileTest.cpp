@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/File.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+class InputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("mv_file_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "sub");
+        std::ofstream(dir_ / "data.bin", std::ios::binary) << std::string(1000, 'x') << "end";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+TEST_F(InputFileTest, ReadsInPiecesUntilTheEnd) {
+    InputFile f;
+    ASSERT_TRUE(f.Open(Path("data.bin")));
+    char buf[512];
+    EXPECT_EQ(f.Read(buf, sizeof buf), 512);
+    EXPECT_EQ(f.Read(buf, sizeof buf), 491);
+    EXPECT_EQ(std::string(buf + 488, 3), "end");
+    EXPECT_EQ(f.Read(buf, sizeof buf), 0);
+    EXPECT_EQ(FileSize(Path("data.bin")), 1003u);
+    EXPECT_FALSE(FileSize(Path("sub")).has_value());
+    EXPECT_FALSE(FileSize(Path("none")).has_value());
+}
+
+TEST_F(InputFileTest, TellsWhyAnOpenFailed) {
+    InputFile f;
+    EXPECT_FALSE(f.Open(Path("none")));
+    EXPECT_EQ(f.Failure(), FileOpenFailure::NotFound);
+    EXPECT_FALSE(f.Open(Path("none/data.bin")));
+    EXPECT_EQ(f.Failure(), FileOpenFailure::NotFound);
+    EXPECT_FALSE(f.Open(Path("data.bin/x")));
+    EXPECT_EQ(f.Failure(), FileOpenFailure::NotFound);
+    EXPECT_FALSE(f.Open(Path("sub")));
+    EXPECT_EQ(f.Failure(), FileOpenFailure::NotAFile);
+    EXPECT_NE(f.Error(), 0);
+    EXPECT_FALSE(f.IsOpen());
+}
+
+#ifndef _WIN32
+TEST_F(InputFileTest, PosixNamedPipeAndWriterLockAndPermissions) {
+    InputFile f;
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(f.Open(Path("pipe")));  // must not hang waiting for a writer
+    EXPECT_EQ(f.Failure(), FileOpenFailure::NotAFile);
+
+    int writer = ::open(Path("data.bin").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    EXPECT_FALSE(f.Open(Path("data.bin")));
+    EXPECT_EQ(f.Failure(), FileOpenFailure::InUse);
+    ::close(writer);
+    EXPECT_TRUE(f.Open(Path("data.bin")));
+    f.Close();
+
+    if (::geteuid() != 0) {  // root reads anything
+        ::chmod(Path("data.bin").c_str(), 0);
+        EXPECT_FALSE(f.Open(Path("data.bin")));
+        EXPECT_EQ(f.Failure(), FileOpenFailure::AccessDenied);
+    }
+}
+#endif
