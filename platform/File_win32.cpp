@@ -2,7 +2,9 @@
 
 #include "File.h"
 
-static HANDLE Native(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+static HANDLE Native(std::intptr_t h) {
+    return reinterpret_cast<HANDLE>(h);
+}
 
 static FileOpenFailure Classify(DWORD err) {
     switch (err) {
@@ -64,7 +66,8 @@ long InputFile::Read(void* buffer, std::size_t len) {
     std::size_t got = 0;
     while (got < len) {
         DWORD n = 0;
-        if (!::ReadFile(Native(handle_), static_cast<char*>(buffer) + got, static_cast<DWORD>(len - got), &n, nullptr)) {
+        if (!::ReadFile(Native(handle_), static_cast<char*>(buffer) + got, static_cast<DWORD>(len - got), &n,
+                        nullptr)) {
             error_ = static_cast<int>(::GetLastError());
             return -1;
         }

@@ -1,0 +1,410 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TFTPFixture.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+using namespace tftptest;
+using Strings = std::vector<std::string>;
+
+struct SizeCase {
+    std::size_t size;
+    std::vector<std::size_t> blocks;
+    Strings events;
+};
+
+class TFTPSizes : public TFTPTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(TFTPSizes, SendsTheFileInBlocksWithItsEventsInOrder) {
+    const SizeCase& c = GetParam();
+    const std::string data = Pattern(c.size);
+    Write("fw.rez", data);
+    StartServer();
+    client.autoAck = true;
+    client.Send(Rrq("fw.rez"), server);
+    Settle();
+    EXPECT_EQ(client.dataSizes, c.blocks);
+    EXPECT_EQ(client.content, data);
+    EXPECT_TRUE(client.packets.empty());
+    EXPECT_EQ(What(), c.events);
+    EXPECT_EQ(srv.State(), TTFTPsrv::tsIdle);
+    EXPECT_EQ(srv.Peer(), client.Address());
+    for (auto& e : events) EXPECT_EQ(e.at, 0) << e;  // nothing waited for a timer
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TFTPSizes,
+    ::testing::Values(
+        SizeCase{0, {0}, {"transfer start", "progress 0", "transfer finish"}},
+        SizeCase{512, {512, 0}, {"transfer start", "progress 512", "progress 512", "transfer finish"}},
+        SizeCase{1000, {512, 488}, {"transfer start", "progress 512", "progress 1000", "transfer finish"}}));
+
+TEST_F(TFTPTest, AnAckOfThePreviousBlockResendsAtOnceWithoutARetry) {
+    const std::string data = Pattern(1000);
+    Write("fw.rez", data);
+    StartServer();
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(100);
+    ASSERT_EQ(client.packets.size(), 1u);
+    const std::string block1 = client.packets[0].bytes;
+    EXPECT_EQ(block1, std::string("\0\3\0\1", 4) + data.substr(0, 512));
+
+    client.Send(Ack(0), server);  // "block 0" is the one before block 1
+    loop.RunFor(100);
+    ASSERT_EQ(client.packets.size(), 2u);
+    EXPECT_EQ(client.packets[1].bytes, block1);
+    EXPECT_EQ(client.packets[1].at, 100);
+
+    client.Send(Ack(1), server);
+    loop.RunFor(100);
+    client.Send(Ack(1), server);
+    loop.RunFor(100);
+    ASSERT_EQ(client.packets.size(), 4u);
+    EXPECT_EQ(client.packets[2].bytes, std::string("\0\3\0\2", 4) + data.substr(512));
+    EXPECT_EQ(client.packets[3].bytes, client.packets[2].bytes);
+
+    client.Send(Ack(2), server);
+    Settle();
+    EXPECT_EQ(What(), (Strings{"transfer start", "progress 512", "progress 1000", "transfer finish"}));
+}
+
+struct TimeoutCase {
+    int maxTimeout;
+    int maxRetry;
+    std::vector<std::int64_t> sends;  // when block 1 went out
+    std::vector<Event> events;        // after the first progress
+};
+
+class TFTPTimeouts : public TFTPTest, public ::testing::WithParamInterface<TimeoutCase> {};
+
+TEST_P(TFTPTimeouts, ASilentClientGetsTheBlockAgainThenTheServerGivesUpSilently) {
+    const TimeoutCase& c = GetParam();
+    Write("fw.rez", Pattern(700));
+    srv.SetMaxTimeout(c.maxTimeout);
+    srv.SetMaxRetry(c.maxRetry);
+    StartServer();
+    client.Send(Rrq("fw.rez"), server);
+    Settle();
+    std::vector<std::int64_t> sends;
+    for (auto& p : client.packets) {
+        EXPECT_EQ(Op(p.bytes), 3) << "no ERROR packet on a time-out";
+        EXPECT_EQ(Block(p.bytes), 1);
+        sends.push_back(p.at);
+    }
+    EXPECT_EQ(sends, c.sends);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(std::vector<Event>(events.begin() + 2, events.end()), c.events);
+    EXPECT_EQ(srv.State(), TTFTPsrv::tsIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, TFTPTimeouts,
+    ::testing::Values(
+        TimeoutCase{10,
+                    4,
+                    {0, 10000, 20000, 30000, 40000},
+                    {{10000, "retry 1"},
+                     {20000, "retry 2"},
+                     {30000, "retry 3"},
+                     {40000, "retry 4"},
+                     {50000, "timeout"},
+                     {50000, "transfer finish"}}},
+        TimeoutCase{10, 0, {0}, {{10000, "timeout"}, {10000, "transfer finish"}}},
+        TimeoutCase{0,
+                    2,
+                    {0, 1000, 2000},
+                    {{1000, "retry 1"}, {2000, "retry 2"}, {3000, "timeout"}, {3000, "transfer finish"}}},
+        TimeoutCase{1, 1, {0, 1000}, {{1000, "retry 1"}, {2000, "timeout"}, {2000, "transfer finish"}}}));
+
+TEST_F(TFTPTest, TheWaitCountsFromEachSendAndMaxTimeoutIsReadAtEachTick) {
+    Write("fw.rez", Pattern(1000));
+    StartServer();
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(2500);
+    client.Send(Ack(1), server);  // block 2 goes out at 2500
+    loop.RunFor(100);
+    srv.SetMaxTimeout(3);
+    Settle(20000);
+    std::vector<std::int64_t> block2;
+    for (auto& p : client.packets)
+        if (Block(p.bytes) == 2) block2.push_back(p.at);
+    ASSERT_GE(block2.size(), 2u);
+    EXPECT_EQ(block2[0], 2500);
+    EXPECT_EQ(block2[1], 5500);
+}
+
+TEST_F(TFTPTest, StrangersAndASecondReadRequestChangeNothing) {
+    const std::string data = Pattern(1500);
+    Write("fw.rez", data);
+    Write("other.rez", "other");
+    StartServer();
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(10);
+    Client stranger(loop);
+    stranger.Send(Rrq("other.rez"), server);
+    stranger.Send(Ack(1), server);
+    stranger.Send(ErrorPacket(0, "go away"), server);
+    client.Send(Rrq("other.rez"), server);  // the peer itself, mid-transfer
+    loop.RunFor(10);
+    EXPECT_TRUE(stranger.packets.empty());
+    ASSERT_EQ(client.packets.size(), 1u);
+    EXPECT_EQ(Block(client.packets[0].bytes), 1);
+
+    client.autoAck = true;
+    client.Send(Ack(1), server);
+    Settle();
+    EXPECT_EQ(client.content, data.substr(512));
+    EXPECT_EQ(What(), (Strings{"transfer start", "progress 512", "progress 1024", "progress 1500",
+                               "transfer finish"}));
+}
+
+TEST_F(TFTPTest, WriteRequestsUnknownOpcodesAndTruncatedPacketsGetNoReply) {
+    Write("fw.rez", Pattern(600));
+    StartServer();
+    const std::string junk[] = {
+        std::string("\0\2fw.rez\0octet\0", 15),  // write request
+        std::string("\0\3\0\1data", 8),          // DATA sent to a server
+        std::string("\0\x09zz", 4),              // unknown opcode
+        std::string("\x01", 1),                  // no opcode
+        std::string("\0\5\0", 3),                // ERROR without its code
+        std::string(),
+    };
+    for (auto& j : junk) client.Send(j, server);
+    Settle(1000);
+    EXPECT_TRUE(client.packets.empty());
+    EXPECT_TRUE(events.empty());
+
+    // A truncated ACK during a transfer neither ends nor advances it.
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(10);
+    client.Send(std::string("\0\4\0", 3), server);
+    loop.RunFor(10);
+    ASSERT_EQ(client.packets.size(), 1u);
+    EXPECT_EQ(srv.State(), TTFTPsrv::tsWaitAck);
+}
+
+struct NameCase {
+    std::string name;
+    std::string reply;  // expected packet, or "" for the file's first block
+};
+
+class TFTPNames : public TFTPTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(TFTPNames, RequestedNamesAreFoundRegardlessOfCaseAndKeptInsideTheFolder) {
+    Write("Firmware.REZ", "firmware");
+    Write("Sub/Inner.bin", "inner");
+    Write("../outside.bin", "secret");
+    StartServer();
+    client.Send(GetParam().name == "<none>" ? std::string("\0\1", 2) : Rrq(GetParam().name), server);
+    Settle(100);
+    ASSERT_EQ(client.packets.size(), 1u);
+    const std::string& p = client.packets[0].bytes;
+    if (GetParam().reply.empty()) {
+        EXPECT_EQ(Op(p), 3);
+        EXPECT_TRUE(p.substr(4) == "firmware" || p.substr(4) == "inner") << p;
+        EXPECT_EQ(What().front(), "transfer start");
+    } else {
+        EXPECT_EQ(p, GetParam().reply);
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(srv.State(), TTFTPsrv::tsIdle);
+    }
+}
+
+const std::string kViolation = ErrorPacket(2, "File access violation");
+const std::string kNotFound = ErrorPacket(1, "File not found");
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TFTPNames,
+    ::testing::Values(NameCase{"firmware.rez", ""}, NameCase{"FIRMWARE.REZ", ""},
+                      NameCase{"Firmware.REZ", ""}, NameCase{"sub/inner.BIN", ""},
+                      NameCase{"SUB\\INNER.bin", ""}, NameCase{"./firmware.rez", ""},
+                      NameCase{"", kViolation}, NameCase{"<none>", kViolation}, NameCase{".", kViolation},
+                      NameCase{"sub", kViolation}, NameCase{"sub/", kViolation},
+                      NameCase{"../outside.bin", kViolation}, NameCase{"sub/../../outside.bin", kViolation},
+                      NameCase{"sub\\..\\firmware.rez", kViolation}, NameCase{"... /outside.bin", kViolation},
+                      NameCase{"/etc/passwd", kViolation}, NameCase{"\\windows\\win.ini", kViolation},
+                      NameCase{"C:\\boot.ini", kViolation}, NameCase{"c:firmware.rez", kViolation},
+                      NameCase{"missing.rez", kNotFound}, NameCase{"nofolder/firmware.rez", kNotFound},
+                      NameCase{"firmware.rez/x", kNotFound}));
+
+TEST_F(TFTPTest, AnyModeGetsTheBytesAsStoredAndOptionsAreIgnored) {
+    const std::string data = "line one\nline two\r\nbare\rcr\0nul";
+    Write("notes.txt", data);
+    StartServer();
+    client.autoAck = true;
+    client.Send(Rrq("notes.txt", "netascii"), server);
+    Settle();
+    EXPECT_EQ(client.content, data);
+
+    client.content.clear();
+    client.Send(Rrq("notes.txt", std::string("octet\0tsize\0"
+                                             "0\0blksize\0"
+                                             "1428\0",
+                                             26)),
+                server);
+    Settle();
+    EXPECT_EQ(client.dataSizes.back(), data.size()) << "no OACK, plain 512-byte blocks";
+    EXPECT_EQ(client.content, data);
+}
+
+TEST_F(TFTPTest, AnErrorFromTheClientEndsTheTransferWithItsText) {
+    Write("fw.rez", Pattern(2000));
+    StartServer();
+    client.Send(ErrorPacket(4, "idle"), server);  // no transfer: reported, nothing else
+    loop.RunFor(10);
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(10);
+    client.Send(ErrorPacket(2, "Access violation"), server);
+    Settle(120000);
+    EXPECT_EQ(
+        What(),
+        (Strings{"error 0 File transfer failed with TFTP error 4, idle.", "transfer start", "progress 512",
+                 "error 0 File transfer failed with TFTP error 2, Access violation.", "transfer finish"}));
+    EXPECT_EQ(client.packets.size(), 1u) << "nothing resent after the error";
+    EXPECT_EQ(srv.State(), TTFTPsrv::tsIdle);
+}
+
+TEST_F(TFTPTest, AnAckOfAnyOtherBlockEndsTheTransferWithAnError) {
+    Write("fw.rez", Pattern(2000));
+    StartServer();
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(10);
+    client.Send(Ack(1), server);
+    loop.RunFor(10);
+    client.Send(Ack(7), server);
+    Settle(120000);
+    ASSERT_EQ(client.packets.size(), 3u);
+    EXPECT_EQ(client.packets[2].bytes, ErrorPacket(0, "Illeagal BlockNumber"));
+    EXPECT_EQ(What(), (Strings{"transfer start", "progress 512", "progress 1024", "transfer finish"}));
+}
+
+TEST_F(TFTPTest, StopDuringATransferClosesFileAndSocketWithoutFinish) {
+    Write("fw.rez", Pattern(2000));
+    StartServer();
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(10);
+#ifndef _WIN32
+    // The open file is held against writers that lock it.
+    int writer = ::open(Path("fw.rez").c_str(), O_RDWR);
+    EXPECT_NE(::flock(writer, LOCK_EX | LOCK_NB), 0);
+#endif
+    srv.Stop();
+#ifndef _WIN32
+    EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0) << "the file was closed";
+    ::close(writer);
+#endif
+    EXPECT_FALSE(srv.Active());
+    client.Send(Ack(1), server);
+    Settle(120000);
+    EXPECT_EQ(client.packets.size(), 1u);
+    EXPECT_EQ(What(), (Strings{"transfer start", "progress 512", "stop"}));
+
+    // Stop when not active still reports, and the server can be started again.
+    srv.Stop();
+    srv.Start();
+    EXPECT_TRUE(srv.Active());
+    EXPECT_EQ(What(), (Strings{"transfer start", "progress 512", "stop", "stop", "start active"}));
+}
+
+TEST_F(TFTPTest, APortInUseGivesABindErrorThenOnStartAndStaysInactive) {
+    UdpSocket holder(loop);
+    ASSERT_TRUE(holder.Open("127.0.0.1", 0));
+    srv.SetPort(holder.LocalAddress().port);
+    srv.Start();
+    const int code = SocketErrorAddressInUse();
+    EXPECT_EQ(What(), (Strings{"error " + std::to_string(code) + " Bind Error : " + std::to_string(code),
+                               "start inactive"}));
+    EXPECT_FALSE(srv.Active());
+}
+
+TEST_F(TFTPTest, HandlersMayStopTheServer) {
+    Write("fw.rez", Pattern(2000));
+    StartServer();
+    srv.OnProgress = [this](TTFTPsrv& s, std::uint32_t n) {
+        Log("progress " + std::to_string(n));
+        if (n == 1024) s.Stop();
+    };
+    client.autoAck = true;
+    client.Send(Rrq("fw.rez"), server);
+    Settle(120000);
+    EXPECT_EQ(client.dataSizes.size(), 1u) << "block 2 was never sent";
+    EXPECT_EQ(What(), (Strings{"transfer start", "progress 512", "progress 1024", "stop"}));
+}
+
+TEST_F(TFTPTest, StartWhileActiveAbandonsTheTransferQuietly) {
+    Write("fw.rez", Pattern(2000));
+    StartServer();
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(10);
+    srv.Start();
+    Settle(120000);
+    EXPECT_EQ(client.packets.size(), 1u) << "no resends of the abandoned block";
+    EXPECT_EQ(What(), (Strings{"transfer start", "progress 512"}));
+    EXPECT_TRUE(srv.Active());
+}
+
+TEST_F(TFTPTest, ADatagramLongerThan1024BytesIsAReceiveError) {
+    StartServer();
+    client.Send(std::string(1025, 'x'), server);
+    client.Send(std::string("\0\5\0\1", 4) + std::string(1020, 'y'), server);  // 1024 fits
+    Settle(100);
+    const int code = SocketErrorMessageSize();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].what, "error " + std::to_string(code) + " Receive Error : " + std::to_string(code));
+    EXPECT_EQ(events[1].what.substr(0, 46), "error 0 File transfer failed with TFTP error 1");
+}
+
+#ifdef __linux__
+TEST_F(TFTPTest, AReadErrorEndsTheTransferAndBothSidesLearnIt) {
+    // Reading this process's memory file at offset 0 fails with EIO.
+    srv.SetRootPath("/proc/self/");
+    StartServer();
+    client.Send(Rrq("mem"), server);
+    Settle(120000);
+    ASSERT_EQ(client.packets.size(), 1u);
+    EXPECT_EQ(client.packets[0].bytes, ErrorPacket(0, "File read error"));
+    EXPECT_EQ(What(),
+              (Strings{"transfer start", "error 0 Read Error : " + std::to_string(EIO), "transfer finish"}));
+    EXPECT_EQ(srv.State(), TTFTPsrv::tsIdle);
+}
+#endif
+
+TEST_F(TFTPTest, TheLargestFileHas65535BlocksAndOneMoreEndsWithABlockNumberError) {
+    const std::uint64_t limit = 33553919;
+    {
+        std::ofstream(Path("max.rez"), std::ios::binary).close();
+        std::filesystem::resize_file(Path("max.rez"), limit);
+        std::ofstream(Path("over.rez"), std::ios::binary).close();
+        std::filesystem::resize_file(Path("over.rez"), limit + 1);
+    }
+    StartServer();
+    client.autoAck = true;
+    client.Send(Rrq("max.rez"), server);
+    Settle();
+    EXPECT_EQ(client.dataSizes.size(), 65535u);
+    EXPECT_EQ(client.dataSizes.back(), 511u);
+    EXPECT_EQ(client.content.size(), limit);
+    EXPECT_EQ(events.back().what, "transfer finish");
+    EXPECT_EQ(events[events.size() - 2].what, "progress 33553919");
+
+    // 65,535 full blocks, then block 65,536 goes out numbered 0; its ACK matches nothing.
+    client.content.clear();
+    client.dataSizes.clear();
+    events.clear();
+    client.Send(Rrq("over.rez"), server);
+    Settle();
+    EXPECT_EQ(client.dataSizes.size(), 65536u);
+    EXPECT_EQ(client.dataSizes.back(), 0u);
+    EXPECT_EQ(client.lastBlock, 0);
+    ASSERT_EQ(client.packets.size(), 1u);
+    EXPECT_EQ(client.packets[0].bytes, ErrorPacket(0, "Illeagal BlockNumber"));
+    EXPECT_EQ(events[events.size() - 2].what, "progress 33553920");
+    EXPECT_EQ(events.back().what, "transfer finish");
+}

@@ -1,0 +1,273 @@
+#include "TFTPsrv.h"
+
+#include <cstring>
+
+#include "TFTPRequestName.h"
+
+namespace {
+enum : std::uint16_t { opRRQ = 1, opWRQ = 2, opDATA = 3, opACK = 4, opERROR = 5 };
+
+std::uint16_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+void Put16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    p[1] = static_cast<std::uint8_t>(v & 0xFF);
+}
+
+const char* const kFileNotFound = "File not found";
+const char* const kAccessViolation = "File access violation";
+const char* const kUnknownError = "Unknown error";
+const char* const kIllegalBlock = "Illeagal BlockNumber";
+const char* const kReadError = "File read error";
+}  // namespace
+
+TTFTPsrv::TTFTPsrv(EventLoop& loop) : loop_(loop), socket_(loop), waitTimer_(loop, 1000) {
+    waitTimer_.OnTimer = [this] { TimerTick(); };
+    socket_.OnReadable = [this] { ReceivePacket(); };
+}
+
+TTFTPsrv::~TTFTPsrv() {
+    waitTimer_.SetEnabled(false);
+    file_.Close();
+    socket_.Close();
+}
+
+void TTFTPsrv::Start() {
+    if (active_) {
+        // Already serving: forget any transfer under way, but keep the socket.
+        EndTransfer();
+        ++serial_;
+        return;
+    }
+    EndTransfer();
+    if (!socket_.Open(bindAddress_, port_)) {
+        const int err = socket_.Error();
+        if (!socket_.BindFailed()) {
+            RaiseError(err, "Socket Error : " + std::to_string(err));
+            return;
+        }
+        active_ = false;
+        RaiseError(err, "Bind Error : " + std::to_string(err));
+    } else {
+        active_ = true;
+    }
+    // Raised after every bind attempt; Active tells how it went.
+    if (OnStart) OnStart(*this);
+}
+
+void TTFTPsrv::Stop() {
+    // A transfer cut short by Stop ends without OnTransferFinish.
+    EndTransfer();
+    ++serial_;
+    if (active_) {
+        socket_.Close();
+        active_ = false;
+    }
+    if (OnStop) OnStop(*this);
+}
+
+void TTFTPsrv::EndTransfer() {
+    state_ = tsIdle;
+    waitTimer_.SetEnabled(false);
+    tickCount_ = 0;
+    file_.Close();
+}
+
+void TTFTPsrv::RaiseError(int code, const std::string& text) {
+    if (OnError) OnError(*this, code, text);
+}
+
+void TTFTPsrv::ReceivePacket() {
+    SocketAddress from;
+    const int n = socket_.ReceiveFrom(receiveBuffer_, sizeof receiveBuffer_, from);
+    if (n < 0) {
+        const int err = socket_.Error();
+        if (err != 0) RaiseError(err, "Receive Error : " + std::to_string(err));
+        return;
+    }
+    if (static_cast<std::size_t>(n) > ReceiveSize) {
+        const int err = SocketErrorMessageSize();
+        RaiseError(err, "Receive Error : " + std::to_string(err));
+        return;
+    }
+    HandleDatagram(receiveBuffer_, static_cast<std::size_t>(n), from);
+}
+
+void TTFTPsrv::HandleDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& from) {
+    // Once a transfer runs, its client alone is heard.
+    if (state_ != tsIdle && from != peer_) return;
+    if (len < 2) return;
+    switch (Get16(data)) {
+        case opRRQ:
+            if (state_ == tsIdle) HandleReadRequest(data, len, from);
+            break;
+        case opACK:
+            // An ACK without its block number is no ACK; the wait goes on.
+            if (state_ == tsWaitAck && len >= 4) HandleAck(data, len);
+            break;
+        case opERROR:
+            if (len >= 4) HandleError(data, len);
+            break;
+        default:
+            // Write requests and anything unknown get no reply at all.
+            break;
+    }
+}
+
+void TTFTPsrv::HandleReadRequest(const std::uint8_t* data, std::size_t len, const SocketAddress& from) {
+    // The name runs up to the first zero byte or the end. The mode after it is not looked
+    // at: the file goes out byte for byte, whatever mode and options were asked for.
+    const char* name = reinterpret_cast<const char*>(data + 2);
+    const void* zero = std::memchr(name, 0, len - 2);
+    const std::size_t nameLen =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - name) : len - 2;
+
+    std::string path;
+    switch (ResolveRequestName(rootPath_, std::string_view(name, nameLen), path)) {
+        case RequestName::Refused:
+            SendError(2, kAccessViolation, from);
+            return;
+        case RequestName::NotFound:
+            SendError(1, kFileNotFound, from);
+            return;
+        case RequestName::Ok:
+            break;
+    }
+    if (!file_.Open(path)) {
+        switch (file_.Failure()) {
+            case FileOpenFailure::NotFound:
+                SendError(1, kFileNotFound, from);
+                break;
+            case FileOpenFailure::AccessDenied:
+            case FileOpenFailure::InUse:
+            case FileOpenFailure::NotAFile:
+                SendError(2, kAccessViolation, from);
+                break;
+            default:
+                SendError(0, kUnknownError, from);
+                break;
+        }
+        return;
+    }
+    peer_ = from;
+    lastBlock_ = false;
+    blockCounter_ = 0;
+    total_ = 0;
+    lastBytes_ = 0;
+    state_ = tsSendNext;
+    const std::uint64_t serial = ++serial_;
+    if (OnTransferStart) OnTransferStart(*this);
+    if (serial != serial_) return;
+    SendBlock();
+}
+
+void TTFTPsrv::SendBlock() {
+    if (state_ == tsSendNext) {
+        retryCount_ = 0;
+        ++blockCounter_;
+        const long n = file_.Read(sendBuffer_ + 4, BlockSize);
+        if (n < 0) {
+            // The client learns it by an ERROR packet, the program by OnError.
+            const int err = file_.Error();
+            EndTransfer();
+            const std::uint64_t serial = ++serial_;
+            SendError(0, kReadError, peer_);
+            RaiseError(0, "Read Error : " + std::to_string(err));
+            if (serial == serial_ && OnTransferFinish) OnTransferFinish(*this);
+            return;
+        }
+        lastBytes_ = static_cast<std::size_t>(n);
+        total_ += static_cast<std::uint32_t>(n);
+        const std::uint64_t serial = serial_;
+        if (OnProgress) OnProgress(*this, total_);
+        if (serial != serial_) return;
+        if (lastBytes_ < BlockSize) lastBlock_ = true;
+        Put16(sendBuffer_, opDATA);
+        Put16(sendBuffer_ + 2, blockCounter_ & 0xFFFF);
+    }
+    // A lost or failed send is made good by the wait and its resends.
+    socket_.SendTo(sendBuffer_, 4 + lastBytes_, peer_);
+    tickCount_ = 0;
+    waitTimer_.SetEnabled(true);
+    state_ = tsWaitAck;
+    if (lastBlock_) file_.Close();
+}
+
+void TTFTPsrv::HandleAck(const std::uint8_t* data, std::size_t) {
+    waitTimer_.SetEnabled(false);
+    tickCount_ = 0;
+    // Compared with the full counter: block numbers do not wrap.
+    const std::uint32_t block = Get16(data + 2);
+    if (block == blockCounter_) {
+        if (lastBlock_) {
+            state_ = tsIdle;
+            ++serial_;
+            if (OnTransferFinish) OnTransferFinish(*this);
+        } else {
+            state_ = tsSendNext;
+            SendBlock();
+        }
+    } else if (block == blockCounter_ - 1) {
+        // The client missed the current block: send it again now, not counted as a retry.
+        state_ = tsResend;
+        SendBlock();
+    } else {
+        // The transfer is settled before the event, so that a handler sees it ended.
+        EndTransfer();
+        ++serial_;
+        SendError(0, kIllegalBlock, peer_);
+        if (OnTransferFinish) OnTransferFinish(*this);
+    }
+}
+
+void TTFTPsrv::HandleError(const std::uint8_t* data, std::size_t len) {
+    const int code = Get16(data + 2);
+    const char* text = reinterpret_cast<const char*>(data + 4);
+    const void* zero = std::memchr(text, 0, len - 4);
+    const std::size_t textLen =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : len - 4;
+
+    // End the transfer before telling anyone: a handler that opens a message box runs the
+    // loop, and the wait timer must not resend meanwhile.
+    const bool running = state_ != tsIdle;
+    EndTransfer();
+    const std::uint64_t serial = ++serial_;
+    RaiseError(0, "File transfer failed with TFTP error " + std::to_string(code) + ", " +
+                      std::string(text, textLen) + ".");
+    // A handler that stopped the server has ended the transfer its own way.
+    if (running && serial == serial_ && OnTransferFinish) OnTransferFinish(*this);
+}
+
+void TTFTPsrv::TimerTick() {
+    if (state_ != tsWaitAck) {
+        waitTimer_.SetEnabled(false);
+        return;
+    }
+    if (++tickCount_ < maxTimeout_) return;
+    if (retryCount_ < maxRetry_) {
+        ++retryCount_;
+        const std::uint64_t serial = serial_;
+        if (OnRetry) OnRetry(*this, retryCount_);
+        if (serial != serial_) return;
+        state_ = tsResend;
+        SendBlock();
+        return;
+    }
+    // Given up silently: the client gets no ERROR packet.
+    EndTransfer();
+    ++serial_;
+    if (OnTimeout) OnTimeout(*this);
+    // The transfer had ended before OnTimeout, so its end is reported even when that
+    // handler stopped the server.
+    if (OnTransferFinish) OnTransferFinish(*this);
+}
+
+void TTFTPsrv::SendError(int code, const char* text, const SocketAddress& to) {
+    const std::size_t textLen = std::strlen(text);
+    Put16(errorBuffer_, opERROR);
+    Put16(errorBuffer_ + 2, static_cast<std::uint32_t>(code));
+    std::memcpy(errorBuffer_ + 4, text, textLen);
+    errorBuffer_[4 + textLen] = 0;
+    socket_.SendTo(errorBuffer_, textLen + 5, to);
+}
