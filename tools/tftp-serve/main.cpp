@@ -1,0 +1,134 @@
+// tftp-serve --root DIR [--port N] [--address A] [--max-timeout S] [--max-retry N]
+//
+// Serves the files of DIR read-only with the program's TFTP server, one transfer after
+// another, until SIGINT or SIGTERM. Prints one line per server event on stdout.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/File.h"
+#include "platform/PollLoop.h"
+#include "platform/Timer.h"
+#include "transport/TFTPsrv.h"
+
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void RequestStop(int) { stopRequested = 1; }
+
+int Usage(const char* why) {
+    std::fprintf(stderr,
+                 "tftp-serve: %s\n"
+                 "usage: tftp-serve --root DIR [--port N] [--address A] [--max-timeout S] [--max-retry N]\n"
+                 "  --root DIR       folder whose files are served (names match regardless of case)\n"
+                 "  --port N         UDP port, default 69; 0 takes any free port\n"
+                 "  --address A      local IPv4 address to bind, default every local address\n"
+                 "  --max-timeout S  seconds to wait for each acknowledgement, default 10\n"
+                 "  --max-retry N    resends of one block before giving up, default 4\n",
+                 why);
+    return 2;
+}
+
+bool ParseNumber(const char* text, long low, long high, long& value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+// Texts from the network may hold anything; keep every event on one line.
+std::string OneLine(const std::string& text) {
+    std::string r = text;
+    for (char& c : r)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return r;
+}
+
+void Line(const std::string& text, bool flush = true) {
+    std::fputs(text.c_str(), stdout);
+    std::fputc('\n', stdout);
+    if (flush) std::fflush(stdout);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root, address;
+    long port = TTFTPsrv::DefaultPort, maxTimeout = 10, maxRetry = 4;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--help" || arg == "-h") return Usage("serves a folder by TFTP, read-only"), 0;
+        if (!value) return Usage(("missing value after " + arg).c_str());
+        ++i;
+        if (arg == "--root") {
+            root = value;
+        } else if (arg == "--address") {
+            std::uint32_t ip;
+            if (!SocketAddress::ParseIp(value, ip)) return Usage("--address takes a dotted IPv4 address");
+            address = value;
+        } else if (arg == "--port") {
+            if (!ParseNumber(value, 0, 65535, port)) return Usage("--port takes 0 to 65535");
+        } else if (arg == "--max-timeout") {
+            if (!ParseNumber(value, 0, 86400, maxTimeout)) return Usage("--max-timeout takes 0 to 86400 seconds");
+        } else if (arg == "--max-retry") {
+            if (!ParseNumber(value, 0, 1000000, maxRetry)) return Usage("--max-retry takes 0 or more");
+        } else {
+            return Usage(("unknown option " + arg).c_str());
+        }
+    }
+    if (root.empty()) return Usage("--root is required");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec)) return Usage(("not a folder: " + root).c_str());
+    if (root.back() != '/' && root.back() != kPathSeparator) root += kPathSeparator;
+
+    // Progress lines come by the thousand; only the others are flushed at once.
+    static char outBuffer[1 << 16];
+    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+
+    PollLoop loop;
+    TTFTPsrv srv(loop);
+    srv.SetRootPath(root);
+    srv.SetPort(static_cast<std::uint16_t>(port));
+    srv.SetBindAddress(address);
+    srv.SetMaxTimeout(static_cast<int>(maxTimeout));
+    srv.SetMaxRetry(static_cast<int>(maxRetry));
+
+    srv.OnError = [](TTFTPsrv&, int code, const std::string& msg) {
+        Line("error " + std::to_string(code) + " " + OneLine(msg));
+    };
+    srv.OnProgress = [](TTFTPsrv&, std::uint32_t bytes) { Line("progress " + std::to_string(bytes), false); };
+    srv.OnTimeout = [](TTFTPsrv&) { Line("timeout"); };
+    srv.OnRetry = [](TTFTPsrv&, int count) { Line("retry " + std::to_string(count)); };
+    srv.OnStart = [](TTFTPsrv& s) {
+        Line(s.Active() ? "start " + s.LocalAddress().ToString() : std::string("start failed"));
+    };
+    srv.OnStop = [](TTFTPsrv&) { Line("stop"); };
+    srv.OnTransferStart = [](TTFTPsrv& s) { Line("transfer start " + s.Peer().ToString()); };
+    srv.OnTransferFinish = [](TTFTPsrv&) { Line("transfer finish"); };
+
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+
+    srv.Start();
+    if (!srv.Active()) return 1;
+
+    // A signal handler may only set a flag; the loop looks at it a few times a second.
+    Timer watch(loop, 100);
+    watch.OnTimer = [&] {
+        if (!stopRequested) return;
+        watch.SetEnabled(false);
+        srv.Stop();
+        loop.Quit();
+    };
+    watch.SetEnabled(true);
+    loop.Run();
+    std::fflush(stdout);
+    return 0;
+}
