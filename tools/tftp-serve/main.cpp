@@ -18,7 +18,9 @@
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void RequestStop(int) { stopRequested = 1; }
+extern "C" void RequestStop(int) {
+    stopRequested = 1;
+}
 
 int Usage(const char* why) {
     std::fprintf(stderr,
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--port") {
             if (!ParseNumber(value, 0, 65535, port)) return Usage("--port takes 0 to 65535");
         } else if (arg == "--max-timeout") {
-            if (!ParseNumber(value, 0, 86400, maxTimeout)) return Usage("--max-timeout takes 0 to 86400 seconds");
+            if (!ParseNumber(value, 0, 86400, maxTimeout))
+                return Usage("--max-timeout takes 0 to 86400 seconds");
         } else if (arg == "--max-retry") {
             if (!ParseNumber(value, 0, 1000000, maxRetry)) return Usage("--max-retry takes 0 or more");
         } else {

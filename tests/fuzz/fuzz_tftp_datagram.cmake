@@ -1,0 +1,1 @@
+set(MORVANE_FUZZ_LIBS_tftp_datagram mv_transport mv_platform)

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "TFTPFixture.h"
+#include "platform/ScriptedOperator.h"
+#include "transport/uProgressDlg.h"
+
+using namespace tftptest;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Stands in for the install status window; logs what the transfer window asks of it.
+class StatusStandIn : public TransferWindowHost {
+public:
+    std::string folder;
+    std::string current;
+    Strings* log = nullptr;
+    std::string PackageFolder() const override { return folder; }
+    std::string CurrentFile() const override { return current; }
+    void StopTimer3() override { log->push_back("StopTimer3"); }
+    void EnableExit() override { log->push_back("EnableExit"); }
+    void CloseStatusDlg() override { log->push_back("CloseStatusDlg"); }
+};
+
+class ProgressDlgTest : public TFTPTest {
+protected:
+    void SetUp() override {
+        TFTPTest::SetUp();
+        host.folder = dir_.string() + "/";
+        host.log = &calls;
+        op.OnBox = [this](const RecordedBox& b) { calls.push_back("box " + b.caption); };
+        dlg.SetHost(&host);
+        dlg.TFTPsrv1.SetPort(0);
+        dlg.TFTPsrv1.SetBindAddress("127.0.0.1");
+    }
+    void ShowFor(const std::string& file) {
+        host.current = file;
+        dlg.SetFileName(file);
+        dlg.Show();
+        client.server = dlg.TFTPsrv1.LocalAddress();
+    }
+
+    ScriptedOperator op{&loop};
+    StatusStandIn host;
+    Strings calls;
+    TProgressDlg dlg{loop, op, op};
+};
+
+}  // namespace
+
+TEST_F(ProgressDlgTest, ShowingStartsTheServerAndTheBarFollowsTheBytesSent) {
+    for (std::size_t size : {std::size_t(1000), std::size_t(0)}) {
+        SCOPED_TRACE(size);
+        calls.clear();
+        client.content.clear();
+        Write("fw.rez", Pattern(size));
+        ShowFor("fw.rez");
+        EXPECT_EQ(dlg.Caption(), "ﾌｧｲﾙの送信中");
+        EXPECT_EQ(dlg.Label1(), "現在 fw.rez を転送中です。");
+        EXPECT_EQ(dlg.TFTPsrv1.RootPath(), host.folder);
+        EXPECT_TRUE(dlg.TFTPsrv1.Active());
+        EXPECT_TRUE(dlg.Animate1Active());
+        EXPECT_EQ(op.GetCursor(), Cursor::HourGlass);
+        EXPECT_EQ(dlg.ProgressMin(), 0);
+        EXPECT_EQ(dlg.ProgressMax(), static_cast<std::int64_t>(size));
+        EXPECT_EQ(dlg.ProgressPosition(), 0);
+
+        client.autoAck = true;
+        client.Send(Rrq("FW.REZ"), client.server);
+        Settle(1000);
+        EXPECT_EQ(client.content.size(), size);
+        EXPECT_EQ(dlg.ProgressPosition(), static_cast<std::int64_t>(size));
+        EXPECT_TRUE(dlg.Visible()) << "the install sequence decides when the transfer is over";
+
+        EXPECT_TRUE(dlg.Close());
+        EXPECT_FALSE(dlg.Visible());
+        EXPECT_FALSE(dlg.TFTPsrv1.Active());
+        EXPECT_FALSE(dlg.Animate1Active());
+        EXPECT_EQ(op.GetCursor(), Cursor::Default);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_TRUE(op.Boxes().empty());
+    }
+}
+
+TEST_F(ProgressDlgTest, AFileTheLookupCannotFindLeavesTheBarEmpty) {
+    host.folder = dir_.string();  // without its separator: one is added
+    ShowFor("missing.rez");
+    EXPECT_EQ(dlg.TFTPsrv1.RootPath(), dir_.string() + "/");
+    EXPECT_EQ(dlg.ProgressMax(), 100);
+    EXPECT_EQ(dlg.ProgressPosition(), 0);
+}
+
+TEST_F(ProgressDlgTest, ATimeoutReportsAndClosesBothWindows) {
+    Write("fw.rez", Pattern(3000));
+    ShowFor("fw.rez");
+    client.Send(Rrq("fw.rez"), client.server);
+    Settle(60000);
+    EXPECT_EQ(calls, (Strings{"StopTimer3", "box 転送エラー", "EnableExit", "CloseStatusDlg"}));
+    ASSERT_EQ(op.Boxes().size(), 1u);
+    EXPECT_EQ(op.Boxes()[0].text, "TFTP 通信がタイムアウトしました。");
+    EXPECT_EQ(op.Boxes()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(op.Boxes()[0].buttons, MsgButtons::OK);
+    EXPECT_EQ(op.Boxes()[0].shownAt, 50000);
+    EXPECT_FALSE(dlg.Visible());
+    EXPECT_FALSE(dlg.TFTPsrv1.Active());
+    EXPECT_EQ(op.GetCursor(), Cursor::Default);
+}
+
+TEST_F(ProgressDlgTest, AnErrorWithCodeZeroClosesOnlyThisWindow) {
+    Write("fw.rez", Pattern(3000));
+    ShowFor("fw.rez");
+    client.Send(Rrq("fw.rez"), client.server);
+    loop.RunFor(10);
+    // The operator takes 30 s to read the box; the loop goes on meanwhile.
+    op.Answer(MsgResult::OK, 30000);
+    client.Send(ErrorPacket(2, "Access violation"), client.server);
+    Settle(60000);
+    EXPECT_EQ(calls, (Strings{"StopTimer3", "box エラー", "EnableExit"}));
+    ASSERT_EQ(op.Boxes().size(), 1u);
+    EXPECT_EQ(op.Boxes()[0].text, "File transfer failed with TFTP error 2, Access violation.");
+    EXPECT_EQ(op.Boxes()[0].icon, MsgIcon::Error);
+    EXPECT_FALSE(dlg.Visible());
+    EXPECT_FALSE(dlg.TFTPsrv1.Active());
+    EXPECT_EQ(client.packets.size(), 1u) << "nothing sent while or after the box was open";
+}
+
+TEST_F(ProgressDlgTest, AnAddressInUseShowsItsBoxAndLeavesTheWindowForTheSequence) {
+    UdpSocket holder(loop);
+    ASSERT_TRUE(holder.Open("127.0.0.1", 0));
+    dlg.TFTPsrv1.SetPort(holder.LocalAddress().port);
+    ShowFor("fw.rez");
+    EXPECT_EQ(calls, (Strings{"StopTimer3", "box エラー", "EnableExit"}));
+    ASSERT_EQ(op.Boxes().size(), 1u);
+    EXPECT_EQ(op.Boxes()[0].text,
+              "TFTP サーバを起動する事が出来ませんでした。\r\n他に TFTP "
+              "サーバが起動していない事をお確かめの上、\r\n"
+              "再度アプリケーションを実行して下さい");
+    EXPECT_TRUE(dlg.Visible());
+    EXPECT_FALSE(dlg.TFTPsrv1.Active());
+    dlg.Close();  // as the install sequence does
+    EXPECT_FALSE(dlg.Visible());
+}
+
+TEST_F(ProgressDlgTest, AnyOtherErrorCodeShowsNoBoxButStillEndsTheTransfer) {
+    ShowFor("fw.rez");
+    client.Send(std::string(1500, 'x'), client.server);  // longer than the receive buffer
+    Settle(100);
+    EXPECT_EQ(calls, (Strings{"StopTimer3", "EnableExit"}));
+    EXPECT_TRUE(op.Boxes().empty());
+    EXPECT_FALSE(dlg.Visible());
+    EXPECT_FALSE(dlg.TFTPsrv1.Active());
+}
+
+TEST_F(ProgressDlgTest, ShownAgainForTheNextFileItServesAgain) {
+    Write("a.rez", Pattern(700));
+    Write("b.rez", Pattern(1300));
+    client.autoAck = true;
+    for (const char* name : {"a.rez", "b.rez"}) {
+        client.content.clear();
+        ShowFor(name);
+        ASSERT_TRUE(dlg.TFTPsrv1.Active());
+        client.Send(Rrq(name), client.server);
+        Settle(1000);
+        EXPECT_EQ(client.content, Pattern(std::string(name) == "a.rez" ? 700 : 1300));
+        EXPECT_EQ(dlg.ProgressPosition(), dlg.ProgressMax());
+        dlg.Close();
+    }
+    EXPECT_TRUE(op.Boxes().empty());
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What the file transfer window needs from the install: the package folder of the install
+// plan, the file being sent, and the status window's reply watch (Timer3), exit button and
+// closing. The install sequence implements it; this layer cannot see that one.
+
+#include <string>
+
+class TransferWindowHost {
+public:
+    virtual ~TransferWindowHost() = default;
+
+    // The folder of the package description file, ending in a separator.
+    virtual std::string PackageFolder() const = 0;
+    // TStatusDlg's CurrentFile: the same name the caller put into FileName.
+    virtual std::string CurrentFile() const = 0;
+
+    virtual void StopTimer3() = 0;
+    virtual void EnableExit() = 0;
+    virtual void CloseStatusDlg() = 0;
+};
