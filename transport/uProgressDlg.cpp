@@ -15,10 +15,9 @@ const char* const kAddressInUseText =
     "再度アプリケーションを実行して下さい";
 
 std::string Format(const std::string& pattern, const std::string& value) {
-    std::string r = pattern;
-    const std::size_t at = r.find("%s");
-    if (at != std::string::npos) r.replace(at, 2, value);
-    return r;
+    const std::size_t at = pattern.find("%s");
+    if (at == std::string::npos) return pattern;
+    return pattern.substr(0, at) + value + pattern.substr(at + 2);
 }
 }  // namespace
 
