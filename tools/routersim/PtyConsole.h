@@ -1,0 +1,40 @@
+#pragma once
+// The simulated router's serial console: a pseudo-terminal in raw mode whose other end is
+// linked at a path, so that a serial port component can open that path as its port.
+// POSIX only; the simulator is a development tool and is not built for Windows.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/EventLoop.h"
+
+class PtyConsole {
+public:
+    explicit PtyConsole(EventLoop& loop);
+    PtyConsole(const PtyConsole&) = delete;
+    PtyConsole& operator=(const PtyConsole&) = delete;
+    ~PtyConsole();
+
+    // Creates the pseudo-terminal and the link. An existing file at linkPath is replaced only
+    // when it is a symbolic link.
+    bool Open(const std::string& linkPath, std::string& error);
+    const std::string& DeviceName() const { return slaveName_; }
+
+    // Output that the line cannot take (nobody has the port open) is dropped beyond a limit,
+    // as a serial line loses what nobody listens to.
+    void Write(std::string_view bytes);
+    std::function<void(std::string_view)> OnReceive;
+
+private:
+    void Readable();
+    void Flush();
+
+    EventLoop& loop_;
+    int master_ = -1;
+    int slave_ = -1;  // held open so the master never sees a hang-up while no client is there
+    std::string slaveName_;
+    std::string linkPath_;
+    EventLoop::Id watch_ = 0;
+    std::string out_;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// The texts of the simulated router's "show" commands. Each is a block of lines ending in
+// CR LF, laid out so that the program's reply parsers find their values: the model as the
+// third word of the fourth line from "System Status", the DRAM size in the six characters
+// after "DRAM :", the version and patch in the eight characters after "Version: ", file
+// sizes as the first word after "flash", dotted-leader values after their last dot.
+
+#include <cstdint>
+#include <string>
+
+#include "Flash.h"
+#include "RouterState.h"
+#include "Scenario.h"
+
+namespace replies {
+
+std::string ShowSystem(const Scenario& scenario, const InstallInfo& install, std::int64_t uptimeMs);
+std::string ShowFiles(const Flash& flash, const std::string& pattern);
+std::string ShowFlash(const Flash& flash, const Scenario& scenario, bool compacting, int compactions);
+std::string ShowLoad(const LoadInfo& load);
+std::string ShowInstall(const InstallInfo& install);
+std::string ShowUser(const ScenarioUser& user, int logins);
+std::string FileSystemCheck(const Flash& flash);
+
+}  // namespace replies

@@ -1,0 +1,454 @@
+#include "Router.h"
+
+#include <limits>
+
+#include "OutputShaper.h"
+#include "PtyConsole.h"
+#include "Shell.h"
+#include "TelnetFilter.h"
+#include "TftpFetch.h"
+#include "platform/Text.h"
+
+namespace {
+
+// The texts the install stages look for; each is printed exactly so.
+const char* const kTransferOk = "File transfer successfully completed.";
+const char* const kCompacting = "Flash compacting...";
+const char* const kExisting = "Error: The existing file must be deleted before overwriting.";
+const char* const kNoSpace = "Error: Insufficient memory or space for file.";
+const char* const kWriteError = "Error: Flash write error, the file could not be stored.";
+
+std::string Normalise(const std::string& s) {
+    std::string out;
+    bool blank = false;
+    for (char c : text::LowerCase(text::Trim(s))) {
+        if (c == ' ' || c == '\t') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+std::string Printable(const std::string& s) {
+    std::string out;
+    for (char c : s) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return out;
+}
+
+}  // namespace
+
+struct Router::Session {
+    std::uint64_t id = 0;
+    bool console = false;
+    std::unique_ptr<TcpSocket> socket;
+    TelnetFilter filter;
+    std::unique_ptr<OutputShaper> out;
+    std::unique_ptr<Shell> shell;
+    bool closing = false;
+};
+
+Router::Router(EventLoop& loop, Scenario scenario)
+    : loop_(loop),
+      scenario_(std::move(scenario)),
+      flash_(scenario_.freeBytes),
+      bootMs_(loop.Now()),
+      tftpPort_(scenario_.tftpPort),
+      fetch_(std::make_unique<TftpFetch>(loop)) {
+    for (const auto& f : scenario_.files) flash_.Add({f.name, f.size, 0}, 0);
+    install_.currentRelease = scenario_.currentRelease;
+    install_.currentPatch = scenario_.currentPatch;
+    install_.preferredRelease = scenario_.preferredRelease;
+    install_.preferredPatch = scenario_.preferredPatch;
+    if (scenario_.faults.locked) lockedUntil_ = std::numeric_limits<std::int64_t>::max();
+}
+
+Router::~Router() {
+    *alive_ = false;
+    if (compactionTimer_) loop_.CancelTimer(compactionTimer_);
+    if (loadTimer_) loop_.CancelTimer(loadTimer_);
+    if (restartTimer_) loop_.CancelTimer(restartTimer_);
+    sessions_.clear();
+}
+
+void Router::Log(const std::string& textOut) {
+    if (OnLog) OnLog(textOut);
+}
+
+bool Router::Listen(const std::string& address, std::uint16_t port, std::string& error) {
+    listener_ = std::make_unique<TcpListener>(loop_);
+    if (!listener_->Listen(address, port)) {
+        error = "cannot listen on " + address + ":" + std::to_string(port) + ": " +
+                SocketErrorText(listener_->Error());
+        listener_.reset();
+        return false;
+    }
+    listener_->OnAccept = [this](std::unique_ptr<TcpSocket> s) { Accept(std::move(s)); };
+    return true;
+}
+
+SocketAddress Router::TelnetAddress() const { return listener_ ? listener_->LocalAddress() : SocketAddress{}; }
+
+std::unique_ptr<Router::Session> Router::MakeSession(bool console) {
+    auto s = std::make_unique<Session>();
+    s->id = nextSession_++;
+    s->console = console;
+    Session* raw = s.get();
+    s->out = std::make_unique<OutputShaper>(loop_, scenario_.faults, scenario_.faults.seed + static_cast<std::uint32_t>(s->id),
+                                            [this, raw](std::string_view bytes) {
+                                                if (raw->console) {
+                                                    if (console_) console_->Write(bytes);
+                                                } else if (raw->socket) {
+                                                    raw->socket->Send(bytes);
+                                                }
+                                            });
+    Shell::Io io;
+    io.write = [raw](std::string_view t) { raw->out->Write(t); };
+    const std::uint64_t id = s->id;
+    io.hangup = [this, raw, id] {
+        if (raw->console) {
+            raw->out->Discard();
+            raw->shell->Reset();
+            return;
+        }
+        EndSession(id);
+    };
+    s->shell = std::make_unique<Shell>(*this, s->id, console, io);
+    return s;
+}
+
+void Router::Accept(std::unique_ptr<TcpSocket> socket) {
+    if (restarting_) return;  // the socket closes as it goes out of scope
+    auto s = MakeSession(false);
+    Session* raw = s.get();
+    const std::uint64_t id = s->id;
+    s->socket = std::move(socket);
+    Log("session " + std::to_string(id) + ": telnet from " + s->socket->PeerAddress().ToString());
+    s->socket->OnRead = [this, raw] { TelnetInput(*raw, raw->socket->Receive()); };
+    s->socket->OnDisconnect = [this, id] { EndSession(id); };
+    s->socket->OnError = [this, id](int) { EndSession(id); };
+    sessions_[id] = std::move(s);
+    if (scenario_.faults.telnetOptions) raw->out->WriteRaw(TelnetFilter::OptionsAtConnect());
+    raw->shell->Start();
+}
+
+void Router::TelnetInput(Session& s, std::string_view bytes) {
+    if (s.closing) return;
+    s.shell->Receive(s.filter.Filter(bytes));
+}
+
+void Router::EndSession(std::uint64_t id) {
+    auto it = sessions_.find(id);
+    if (it == sessions_.end() || it->second->closing) return;
+    Session* s = it->second.get();
+    s->closing = true;
+    auto alive = alive_;
+    // Whatever is still queued goes out first; the session object goes only after the
+    // handler that ended it has returned.
+    s->out->WhenDrained([this, alive, id] {
+        loop_.Post([this, alive, id] {
+            if (!*alive) return;
+            auto found = sessions_.find(id);
+            if (found == sessions_.end()) return;
+            if (found->second->socket) found->second->socket->Close();
+            sessions_.erase(found);
+            Log("session " + std::to_string(id) + ": closed");
+        });
+    });
+}
+
+bool Router::OpenConsole(const std::string& path, std::string& error) {
+    auto console = std::make_unique<PtyConsole>(loop_);
+    if (!console->Open(path, error)) return false;
+    console_ = std::move(console);
+    auto s = MakeSession(true);
+    Session* raw = s.get();
+    consoleSession_ = s->id;
+    console_->OnReceive = [this, raw](std::string_view bytes) {
+        if (!restarting_) raw->shell->Receive(bytes);
+    };
+    sessions_[s->id] = std::move(s);
+    Log("serial console at " + path + " (" + console_->DeviceName() + ")");
+    return true;
+}
+
+// ---- login
+
+bool Router::Locked() const { return lockedUntil_ >= 0 && loop_.Now() < lockedUntil_; }
+
+int Router::LockMinutesLeft() const {
+    if (!Locked()) return 0;
+    if (lockedUntil_ == std::numeric_limits<std::int64_t>::max()) return (scenario_.lockoutTime + 59) / 60;
+    return static_cast<int>((lockedUntil_ - loop_.Now() + 59999) / 60000);
+}
+
+Router::LoginResult Router::Login(const std::string& user, const std::string& password) {
+    if (Locked()) return LoginResult::Locked;
+    const ScenarioUser* u = scenario_.FindUser(user);
+    if (u && u->password == password) {
+        failedLogins_ = 0;
+        ++logins_[u->name];
+        return LoginResult::Ok;
+    }
+    ++failedLogins_;
+    if (scenario_.lockoutAfter > 0 && failedLogins_ >= scenario_.lockoutAfter) {
+        failedLogins_ = 0;
+        lockedUntil_ = loop_.Now() + std::int64_t(scenario_.lockoutTime) * 1000;
+        Log("login locked for " + std::to_string(scenario_.lockoutTime) + " s");
+        return LoginResult::Locked;
+    }
+    return LoginResult::Wrong;
+}
+
+int Router::Logins(const std::string& user) const {
+    auto it = logins_.find(user);
+    return it == logins_.end() ? 0 : it->second;
+}
+
+// ---- flash
+
+Router::DeleteResult Router::DeleteFile(const std::string& name) {
+    if (!flash_.Remove(name)) return DeleteResult::NotFound;
+    if (compactingOnDeleteUsed_ < scenario_.faults.compactingOnDelete) {
+        ++compactingOnDeleteUsed_;
+        StartCompaction();
+        return DeleteResult::DeletedCompacting;
+    }
+    return compacting_ ? DeleteResult::DeletedCompacting : DeleteResult::Deleted;
+}
+
+bool Router::StartCompaction() {
+    if (compacting_) return false;
+    compacting_ = true;
+    Log("flash compaction started");
+    if (!scenario_.faults.endlessCompaction) {
+        compactionTimer_ = loop_.AddTimer(loop_.Now() + std::int64_t(scenario_.compactionRun) * 1000, [this] {
+            compactionTimer_ = 0;
+            FinishCompaction();
+        });
+    }
+    return true;
+}
+
+void Router::FinishCompaction() {
+    compacting_ = false;
+    ++compactions_;
+    flash_.Compact();
+    Log("flash compaction completed");
+    NotifyAll("Flash compaction successfully completed.");
+}
+
+// ---- load
+
+bool Router::LoadFaultApplies(const std::string& file) {
+    const ScenarioFaults& f = scenario_.faults;
+    if (f.loadError == LoadFault::None) return false;
+    if (!f.loadErrorFile.empty() && text::LowerCase(f.loadErrorFile) != text::LowerCase(file)) return false;
+    if (f.loadErrorCount > 0 && loadFaultsUsed_ >= f.loadErrorCount) return false;
+    ++loadFaultsUsed_;
+    return true;
+}
+
+std::string Router::StartLoad(std::uint64_t session, const std::string& file, const std::string& server) {
+    if (loading_) return "Error: A load is already in progress.\r\n";
+    const std::string notStarted =
+        std::string(kCompacting) + "\r\nInfo: The load was not started; try again when the compaction has completed.\r\n";
+    if (compacting_) return notStarted;
+    if (compactingOnLoadUsed_ < scenario_.faults.compactingOnLoad) {
+        ++compactingOnLoadUsed_;
+        StartCompaction();
+        return notStarted;
+    }
+    if (flash_.Find(file)) return std::string(kExisting) + "\r\n";
+    const LoadFault fault = LoadFaultApplies(file) ? scenario_.faults.loadError : LoadFault::None;
+    if (fault == LoadFault::MustDelete) return std::string(kExisting) + "\r\n";
+
+    load_ = LoadInfo{};
+    load_.status = "Loading";
+    load_.fileName = file;
+    load_.server = server;
+    load_.lastMessage = "Loading";
+    loading_ = true;
+    Log("load of " + file + " from " + server + (fault == LoadFault::None ? "" : " (fault injected)"));
+
+    auto failLater = [this, session, file](std::int64_t afterMs, std::string message) {
+        loadTimer_ = loop_.AddTimer(loop_.Now() + afterMs, [this, session, file, message] {
+            loadTimer_ = 0;
+            FinishLoad(session, file, false, 0, 0, message);
+        });
+    };
+    const std::int64_t quick = 500;
+    switch (fault) {
+        case LoadFault::FileNotFound:
+            failLater(quick, "File transfer failed: File not found.");
+            return "Info: Loading " + file + " from " + server + " into flash.\r\n";
+        case LoadFault::AccessViolation:
+            failLater(quick, "File transfer failed: Access violation.");
+            return "Info: Loading " + file + " from " + server + " into flash.\r\n";
+        case LoadFault::NoResponse:
+            failLater(std::int64_t(scenario_.tftpTimeout) * 1000 * (scenario_.tftpRetries + 1),
+                      "File transfer failed: No response from the TFTP server.");
+            return "Info: Loading " + file + " from " + server + " into flash.\r\n";
+        case LoadFault::Failed:
+            failLater(quick, "File transfer failed.");
+            return "Info: Loading " + file + " from " + server + " into flash.\r\n";
+        default:
+            break;
+    }
+
+    SocketAddress to;
+    SocketAddress::ParseIp(tftpServer_.empty() ? server : tftpServer_, to.ip);
+    to.port = tftpPort_;
+    fetch_->SetTimeout(scenario_.tftpTimeout * 1000);
+    fetch_->SetRetries(scenario_.tftpRetries);
+    fetch_->SetLoss(scenario_.faults.tftpLoss, scenario_.faults.seed);
+    fetch_->SetLimit(flash_.Free());
+    auto alive = alive_;
+    const bool started = fetch_->Start(to, file, [this, alive, session, file, fault](const TftpFetch::Result& r) {
+        if (!*alive) return;
+        switch (r.kind) {
+            case TftpFetch::Result::Ok:
+                break;
+            case TftpFetch::Result::ServerError:
+                if (r.code == 1)
+                    FinishLoad(session, file, false, r.size, 0, "File transfer failed: File not found.");
+                else if (r.code == 2)
+                    FinishLoad(session, file, false, r.size, 0, "File transfer failed: Access violation.");
+                else
+                    FinishLoad(session, file, false, r.size, 0,
+                               "File transfer failed: TFTP error " + std::to_string(r.code) + " (" +
+                                   Printable(r.message) + ").");
+                return;
+            case TftpFetch::Result::NoResponse:
+                FinishLoad(session, file, false, r.size, 0, "File transfer failed: No response from the TFTP server.");
+                return;
+            case TftpFetch::Result::TooLarge:
+                FinishLoad(session, file, false, r.size, 0, kNoSpace);
+                return;
+            case TftpFetch::Result::LocalError:
+                FinishLoad(session, file, false, r.size, 0, "File transfer failed: the TFTP client could not send.");
+                return;
+        }
+        // The router checks what it received before it writes it to flash.
+        switch (fault) {
+            case LoadFault::NotForModel:
+                FinishLoad(session, file, false, r.size, 0, "Error: File not intended for this router model.");
+                return;
+            case LoadFault::HeaderInvalid:
+                FinishLoad(session, file, false, r.size, 0, "Error: File header invalid.");
+                return;
+            case LoadFault::InsufficientMemory:
+                FinishLoad(session, file, false, r.size, 0, kNoSpace);
+                return;
+            case LoadFault::WriteError:
+                FinishLoad(session, file, false, r.size, 0, kWriteError);
+                return;
+            default:
+                break;
+        }
+        const std::int64_t listed = r.size + scenario_.faults.sizeOffset;
+        if (!flash_.Add({file, listed < 0 ? 0 : listed, r.hash}, r.size)) {
+            FinishLoad(session, file, false, r.size, 0, kNoSpace);
+            return;
+        }
+        FinishLoad(session, file, true, r.size, r.hash, kTransferOk);
+    });
+    if (!started) {
+        failLater(quick, "File transfer failed: the TFTP client could not open its socket.");
+    }
+    return "Info: Loading " + file + " from " + server + " into flash.\r\n";
+}
+
+void Router::FinishLoad(std::uint64_t session, const std::string& file, bool ok, std::int64_t bytes,
+                        std::uint64_t, const std::string& message) {
+    loading_ = false;
+    load_.status = ok ? (scenario_.faults.loadStatus.empty() ? "Load Complete" : scenario_.faults.loadStatus)
+                      : "Load Failed";
+    load_.bytes = bytes;
+    load_.lastMessage = message;
+    Log("load of " + file + ": " + message + " (" + std::to_string(bytes) + " bytes)");
+    NotifySession(session, message);
+}
+
+// ---- install information
+
+bool Router::ClearPreferred() {
+    if (install_.preferredRelease.empty() && install_.preferredPatch.empty()) return false;
+    install_.preferredRelease.clear();
+    install_.preferredPatch.clear();
+    return true;
+}
+
+std::string Router::SetPreferred(const std::string& release, const std::string& patch, bool hasRelease,
+                                 bool hasPatch) {
+    if (!setPrefErrorUsed_ && scenario_.faults.setPrefError != LoadFault::None) {
+        setPrefErrorUsed_ = true;
+        if (scenario_.faults.setPrefError == LoadFault::WriteError)
+            return "Error: Flash write error, the install information could not be stored.\r\n";
+        return std::string(kNoSpace) + "\r\n";
+    }
+    if (hasRelease && !flash_.Find(release)) return "Error: File \"" + release + "\" does not exist.\r\n";
+    if (hasPatch && !flash_.Find(patch)) return "Error: File \"" + patch + "\" does not exist.\r\n";
+    if (scenario_.faults.prefNotShown) return "";
+    if (hasRelease) {
+        install_.preferredRelease = release;
+        if (!hasPatch) install_.preferredPatch.clear();  // a patch belongs to the release it was made for
+    }
+    if (hasPatch) install_.preferredPatch = patch;
+    return "";
+}
+
+// ---- restart, faults, messages
+
+void Router::Restart() {
+    Log("restart");
+    restarting_ = true;
+    fetch_->Cancel();
+    loading_ = false;
+    if (loadTimer_) loop_.CancelTimer(loadTimer_);
+    loadTimer_ = 0;
+    if (compactionTimer_) loop_.CancelTimer(compactionTimer_);
+    compactionTimer_ = 0;
+    compacting_ = false;
+    load_ = LoadInfo{};
+    install_.currentRelease = install_.preferredRelease;
+    install_.currentPatch = install_.preferredPatch;
+    failedLogins_ = 0;
+    lockedUntil_ = -1;
+    std::vector<std::uint64_t> ids;
+    for (auto& [id, s] : sessions_) ids.push_back(id);
+    for (auto id : ids) {
+        auto& s = sessions_[id];
+        if (s->console)
+            s->shell->Reset();
+        else
+            EndSession(id);
+    }
+    auto up = [this] {
+        restartTimer_ = 0;
+        restarting_ = false;
+        bootMs_ = loop_.Now();
+        Log("restart completed");
+    };
+    restartTimer_ = loop_.AddTimer(loop_.Now() + std::int64_t(scenario_.restartTime) * 1000, up);
+}
+
+bool Router::DropHit(const std::string& command) {
+    if (scenario_.faults.dropAt.empty()) return false;
+    const std::string want = Normalise(scenario_.faults.dropAt);
+    if (Normalise(command).rfind(want, 0) != 0) return false;
+    return ++dropHits_ == scenario_.faults.dropAfter;
+}
+
+void Router::NotifyAll(const std::string& message) {
+    for (auto& [id, s] : sessions_)
+        if (!s->closing && s->shell->LoggedIn()) s->shell->Notify(message);
+}
+
+void Router::NotifySession(std::uint64_t id, const std::string& message) {
+    auto it = sessions_.find(id);
+    if (it != sessions_.end() && !it->second->closing) it->second->shell->Notify(message);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// What a simulated router is: model and firmware, accounts, flash contents, install
+// information, its TFTP client's settings and the faults it injects. Read from an INI
+// scenario file; every key is listed in tools/routersim/README.md.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IniFile;
+
+struct ScenarioUser {
+    std::string name;
+    std::string password;
+    std::string privilege = "Manager";  // "Manager", "Sec Off" or "User"
+};
+
+struct ScenarioFile {
+    std::string name;
+    std::int64_t size = 0;
+};
+
+// The load failures the install sequence tells apart, injected by the scenario.
+enum class LoadFault {
+    None,
+    FileNotFound,
+    AccessViolation,
+    NoResponse,
+    NotForModel,
+    HeaderInvalid,
+    InsufficientMemory,
+    WriteError,
+    MustDelete,
+    Failed,
+};
+
+// How the router ends the lines it prints.
+enum class LineEnds { CrLf, Cr, Lf, LfCr };
+
+struct ScenarioFaults {
+    bool locked = false;             // the device is locked out from the start
+    int compactingOnDelete = 0;      // so many deletions start a compaction of their own
+    int compactingOnLoad = 0;        // so many loads find the flash compacting and are refused
+    LoadFault loadError = LoadFault::None;
+    std::string loadErrorFile;       // only loads of this file fail (empty: any file)
+    int loadErrorCount = 0;          // so many loads fail, then they succeed (0: all of them)
+    std::string loadStatus;          // "sh load" status after a good transfer ("" = Load Complete)
+    std::int64_t sizeOffset = 0;     // added to the size a loaded file is listed with
+    bool endlessCompaction = false;  // a started compaction never ends
+    bool noEstimate = false;         // "sh flash" has no compaction estimate line
+    bool prefNotShown = false;       // "set inst=pref" is acknowledged but "sh inst" does not change
+    LoadFault setPrefError = LoadFault::None;  // WriteError or InsufficientMemory only
+    std::string dropAt;              // the connection drops when this command arrives
+    int dropAfter = 1;               // ... at its so-maniest arrival
+    double tftpLoss = 0.0;           // share of received TFTP data packets thrown away
+    bool chunks = false;             // replies go out in pieces cut at random places
+    int chunkDelayMs = 20;           // longest pause between two pieces
+    std::uint32_t seed = 1;          // seed of every random choice
+    LineEnds lineEnds = LineEnds::CrLf;
+    bool telnetOptions = false;      // option bytes at connect
+};
+
+struct Scenario {
+    // [router]
+    std::string product = "VX500";
+    std::string release = "2.3.0";
+    std::string patch = "00";
+    std::string memory = "16384";      // DRAM, kB
+    std::string flashSize = "16384";   // kB, shown in "sh sys"
+    std::string sysName = "router";
+    bool security = false;
+    bool echo = true;
+    bool ack = true;                   // prints "Operation successful." after changes
+    bool securityLine = true;          // "sh sys" shows the "Security Mode" line
+    int page = 22;                     // page length of a new session (0: no pager)
+    int lockoutAfter = 3;              // failed logins in a row before the lock (0: never)
+    int lockoutTime = 900;             // seconds
+    int restartTime = 5;               // seconds the router is away after "restart reb"
+
+    std::vector<ScenarioUser> users;
+
+    // [flash]
+    std::vector<ScenarioFile> files;
+    std::int64_t freeBytes = 16000000;
+    int compaction = 120;              // estimate shown by "sh flash", seconds
+    int compactionRun = 30;            // how long a compaction really runs, seconds
+
+    // [install]
+    std::string currentRelease;
+    std::string currentPatch;
+    std::string preferredRelease;
+    std::string preferredPatch;
+
+    // [tftp]
+    int tftpTimeout = 5;               // seconds before the client sends its last packet again
+    int tftpRetries = 5;
+    std::uint16_t tftpPort = 69;
+
+    ScenarioFaults faults;
+
+    // Fills a scenario from a parsed file. Unknown sections or keys and bad values are
+    // errors, so that a misspelt fault never passes silently.
+    static bool FromIni(const IniFile& ini, Scenario& out, std::string& error);
+    static bool LoadFile(const std::string& path, Scenario& out, std::string& error);
+    static bool Parse(const std::string& text, Scenario& out, std::string& error);
+
+    const ScenarioUser* FindUser(const std::string& name) const;
+};
+
+// Names of load faults as written in scenario files ("file_not_found", ...).
+bool ParseLoadFault(const std::string& text, LoadFault& out);
