@@ -1,0 +1,29 @@
+#pragma once
+// What the windows of the wizard are given by the composition root: the loop and the
+// operator-facing services, and what the program was started with.
+
+#include <string>
+#include <vector>
+
+class Clock;
+class Dialogs;
+class EventLoop;
+class FileDialog;
+class HostInfo;
+class Screen;
+
+struct AppServices {
+    EventLoop& loop;
+    Dialogs& dialogs;
+    Screen& screen;
+    FileDialog& fileDialog;
+    const Clock& clock;
+    const HostInfo& host;
+};
+
+struct StartupInfo {
+    std::vector<std::string> args;  // command-line arguments after the program's name
+    std::string currentFolder;      // current at start; becomes StartupDir
+    std::string executableFolder;   // the program's own folder
+    std::string tempFolder;         // where logs go when the start folder refuses them
+};

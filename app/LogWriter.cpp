@@ -1,0 +1,69 @@
+#include "LogWriter.h"
+
+#include <cstdio>
+
+#include "platform/Dialogs.h"
+#include "platform/FileIO.h"
+#include "platform/FileLookup.h"
+#include "sequence/RunRecord.h"
+
+namespace {
+
+const char* const kWriteErrorCaption = "書き込みエラー";
+
+}  // namespace
+
+std::string LogWriter::StatusLogName(const LocalDateTime& t) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d%02d%02d_%02d%02d%02d.log", t.year % 100, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return name;
+}
+
+LogWriter::Result LogWriter::WriteRunLogs(const RunRecord& run, const std::string& startupDir,
+                                          const std::string& tempDir, bool errorExit) {
+    Result result;
+    const std::string status = run.StatusText();
+    if (status.empty()) return result;
+
+    struct Log {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Log> logs{{StatusLogName(clock_.LocalNow()), status}};
+    if (errorExit) logs.push_back({"debug.log", run.Transcript()});
+
+    std::string firstReason;
+    std::string failedText;
+    for (const Log& log : logs) {
+        const std::string path = JoinPath(startupDir, log.name);
+        std::string reason;
+        if (WriteFileBytes(path, log.bytes, reason)) {
+            result.written.push_back({path, false});
+            continue;
+        }
+        if (firstReason.empty()) firstReason = reason;
+        // The operator must not lose the log, nor be kept from ending the program.
+        const std::string fallback = JoinPath(tempDir, log.name);
+        std::string fallbackReason;
+        if (WriteFileBytes(fallback, log.bytes, fallbackReason)) {
+            result.written.push_back({fallback, true});
+        } else {
+            result.failed.push_back(path);
+            failedText += path + "\r\n(" + reason + ")\r\n" + fallback + "\r\n(" + fallbackReason + ")\r\n";
+        }
+    }
+
+    std::string movedText;
+    for (const Written& w : result.written)
+        if (w.fellBack) movedText += w.path + "\r\n";
+    if (!movedText.empty()) {
+        dialogs_.Warning(kWriteErrorCaption, "ログファイルを次のフォルダに書き込めませんでした。\r\n" + startupDir +
+                                                 "\r\n(" + firstReason + ")\r\n\r\n代わりに次の場所に書き込みました。\r\n" +
+                                                 movedText);
+    }
+    if (!failedText.empty()) {
+        dialogs_.Error(kWriteErrorCaption, "ログファイルを書き込めませんでした。\r\n" + failedText);
+    }
+    return result;
+}

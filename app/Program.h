@@ -1,0 +1,42 @@
+#pragma once
+// The composition root: creates every window of the program once, in the program's order,
+// wires their references, and runs the wizard until the main window closes. The GUI builds it
+// over the Qt loop and views; tests build it over the virtual loop and a scripted operator.
+
+#include <memory>
+
+#include "AppServices.h"
+#include "WizardWindows.h"
+
+class TProductDlg;
+class TStartDlg;
+
+class Program {
+public:
+    // The application's title.
+    static constexpr const char* kTitle = "Tessarine";
+    // The name of the single-instance lock.
+    static constexpr const char* kInstanceLock = "verodize";
+
+    Program(const AppServices& services, const StartupInfo& startup);
+    ~Program();
+
+    TProductDlg& ProductDlg() { return *productDlg_; }
+    TStartDlg& StartDlg() { return *startDlg_; }
+    WizardWindows& Windows() { return windows_; }
+
+    // Shows the main window, the only one visible at start.
+    void Start();
+    // Runs the loop until the main window has closed.
+    void Run();
+    bool Ended() const;
+
+    // A later start of the program asked to see this one.
+    void RaiseRequested();
+
+private:
+    AppServices services_;
+    WizardWindows windows_;
+    std::unique_ptr<TProductDlg> productDlg_;
+    std::unique_ptr<TStartDlg> startDlg_;
+};

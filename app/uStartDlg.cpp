@@ -1,0 +1,82 @@
+#include "uStartDlg.h"
+
+#include "uProductDlg.h"
+#include "platform/Dialogs.h"
+#include "platform/FileLookup.h"
+#include "platform/HostInfo.h"
+
+namespace {
+
+const char* const kReadError = "読み込みエラー";
+
+struct RequiredFile {
+    std::string (InstallPlan::*name)() const;
+    const char* missing;
+};
+
+const RequiredFile kRequiredFiles[] = {
+    {&InstallPlan::ReleaseFile,
+     "カレントディレクトリにリリースファイルが見つかりません。\r\n"
+     "リリースファイルをカレントディレクトリにコピーして下さい。"},
+    {&InstallPlan::PatchFile,
+     "カレントディレクトリにパッチファイルが見つかりません。\r\n"
+     "パッチファイルをカレントディレクトリにコピーして下さい。"},
+    {&InstallPlan::HelpFile,
+     "カレントディレクトリにヘルプファイルが見つかりません。\r\n"
+     "ヘルプファイルをカレントディレクトリにコピーして下さい。"},
+};
+
+}  // namespace
+
+TStartDlg::TStartDlg(const AppServices& services, WizardWindows& windows)
+    : Form(services.loop, "TStartDlg"), services_(services), windows_(windows) {}
+
+std::string TStartDlg::WelcomeText(const InstallPlan& plan, const std::string& previous) {
+    const std::string version = plan.Version();
+    if (!plan.ReleaseFile().empty() && !plan.PatchFile().empty())
+        return "このTessarineは、ﾌｧｰﾑｳｴｱVer." + version + " pl." + plan.PatchLevel() + " をｲﾝｽﾄｰﾙします。";
+    if (!plan.PatchFile().empty())
+        return "このTessarineは、ﾌｧｰﾑｳｴｱVer." + version + "用のﾊﾟｯﾁﾌｧｲﾙ" + plan.PatchFile() + " をｲﾝｽﾄｰﾙします。";
+    if (!plan.ReleaseFile().empty())
+        return "このTessarineは、ﾌｧｰﾑｳｴｱVer." + version + "のﾘﾘｰｽﾌｧｲﾙ" + plan.ReleaseFile() + " をｲﾝｽﾄｰﾙします。";
+    return previous;
+}
+
+void TStartDlg::FormShow() {
+    SetCaption(kCaption);
+    welcomeMsg1_ = WelcomeText(*this, welcomeMsg1_);
+    welcomeMsg2_ = kWelcomeMsg2;
+    routerIcon_ = kRouterIcon;
+    SetHostAddress(services_.host.FirstIPv4Address());
+    Changed();
+}
+
+void TStartDlg::bOKClick() {
+    for (const RequiredFile& f : kRequiredFiles) {
+        const std::string name = (this->*f.name)();
+        if (!name.empty() && !FindFileNoCase(PackageFolder(), name)) {
+            services_.dialogs.Error(kReadError, f.missing);
+            return;
+        }
+    }
+    if (!windows_.SelectDlg) {
+        // Saying so is better than pretending to go on to a window this program lacks.
+        services_.dialogs.Information(
+            "お知らせ",
+            "このバージョンには接続方法の選択画面がまだ組み込まれていないため、ここから先へは進めません。\r\n"
+            "インストールは行われていません。");
+        return;
+    }
+    Hide();
+    windows_.SelectDlg->Show();
+}
+
+void TStartDlg::bReturnClick() {
+    Hide();
+    windows_.ProductDlg->Show();
+}
+
+void TStartDlg::FormCloseQuery(bool& canClose) {
+    windows_.ProductDlg->Close();
+    canClose = !windows_.ProductDlg->CloseRefused();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Whole-file reads and writes of bytes as held, for files opened for the length of one
+// operation. Paths are UTF-8 byte strings on every platform.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+std::filesystem::path PathFromUtf8(const std::string& path);
+
+// True when path names an existing file that is not a folder.
+bool IsExistingFile(const std::string& path);
+
+// The file's bytes; nothing when it cannot be opened or read.
+std::optional<std::string> ReadFileBytes(const std::string& path);
+
+// Creates the file anew (replacing one of the same name) and writes bytes without any
+// translation. On failure returns false and sets errorText to the system's reason; a file
+// left half-written is removed.
+bool WriteFileBytes(const std::string& path, const std::string& bytes, std::string& errorText);

@@ -1,0 +1,111 @@
+#include "app/LogWriter.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeRunRecord.h"
+#include "TempFolder.h"
+#include "platform/ScriptedOperator.h"
+
+namespace {
+
+const LocalDateTime kClosed{2026, 12, 15, 1, 46, 50};
+
+TEST(LogWriter, NamesTheStatusLogByTheMomentOfClosing) {
+    EXPECT_EQ(LogWriter::StatusLogName(kClosed), "261215_014650.log");
+    EXPECT_EQ(LogWriter::StatusLogName({2000, 1, 2, 23, 5, 9}), "000102_230509.log");
+    EXPECT_EQ(LogWriter::StatusLogName({2109, 10, 31, 0, 0, 0}), "091031_000000.log");
+}
+
+struct Fixture {
+    TempFolder startup, temp;
+    FixedClock clock{kClosed};
+    ScriptedOperator op;
+    FakeRunRecord run;
+    LogWriter writer{clock, op};
+};
+
+TEST(LogWriter, WritesBytesAsHeldAndReplacesOldFiles) {
+    Fixture f;
+    f.run.status = "line 1\r\nline 2\r\n\xE3\x81\x82 last";
+    f.run.transcript = "router> sh sys\r\n\r\nbare LF\nbare CR\r";
+    f.startup.Write("261215_014650.log", std::string(10000, 'o'));
+    f.startup.Write("debug.log", std::string(10000, 'o'));
+
+    auto result = f.writer.WriteRunLogs(f.run, f.startup.Path(), f.temp.Path(), /*errorExit=*/true);
+    EXPECT_EQ(f.startup.Read("261215_014650.log"), f.run.status);
+    EXPECT_EQ(f.startup.Read("debug.log"), f.run.transcript);
+    ASSERT_EQ(result.written.size(), 2u);
+    EXPECT_FALSE(result.written[0].fellBack);
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_TRUE(f.op.Boxes().empty());
+}
+
+TEST(LogWriter, DebugLogOnlyAfterAFailure) {
+    Fixture f;
+    f.run.status = "done";
+    f.run.transcript = "everything";
+    f.writer.WriteRunLogs(f.run, f.startup.Path(), f.temp.Path(), /*errorExit=*/false);
+    EXPECT_TRUE(f.startup.Exists("261215_014650.log"));
+    EXPECT_FALSE(f.startup.Exists("debug.log"));
+}
+
+TEST(LogWriter, NothingWhileTheStatusTextIsEmpty) {
+    Fixture f;
+    f.run.transcript = "the router said something";
+    auto result = f.writer.WriteRunLogs(f.run, f.startup.Path(), f.temp.Path(), /*errorExit=*/true);
+    EXPECT_TRUE(result.written.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(f.startup.Path()));
+}
+
+TEST(LogWriter, SecondFailedRunAddsADatedLogAndReplacesDebugLog) {
+    Fixture f;
+    f.run.status = "first";
+    f.run.transcript = "first transcript";
+    f.writer.WriteRunLogs(f.run, f.startup.Path(), f.temp.Path(), true);
+    f.clock.Set({2026, 12, 15, 2, 0, 1});
+    f.run.status = "second";
+    f.run.transcript = "second";
+    f.writer.WriteRunLogs(f.run, f.startup.Path(), f.temp.Path(), true);
+    EXPECT_EQ(f.startup.Read("261215_014650.log"), "first");
+    EXPECT_EQ(f.startup.Read("261215_020001.log"), "second");
+    EXPECT_EQ(f.startup.Read("debug.log"), "second");
+}
+
+TEST(LogWriter, UnwritableStartFolderFallsBackToTheTemporaryFolder) {
+    Fixture f;
+    f.run.status = "status";
+    f.run.transcript = "transcript";
+    // A start folder that has gone away cannot take files, whoever runs the test.
+    const std::string gone = f.startup.File("removed");
+    auto result = f.writer.WriteRunLogs(f.run, gone, f.temp.Path(), true);
+
+    EXPECT_EQ(f.temp.Read("261215_014650.log"), "status");
+    EXPECT_EQ(f.temp.Read("debug.log"), "transcript");
+    ASSERT_EQ(result.written.size(), 2u);
+    EXPECT_TRUE(result.written[0].fellBack);
+    ASSERT_EQ(f.op.Boxes().size(), 1u);
+    const RecordedBox& box = f.op.Boxes()[0];
+    EXPECT_EQ(box.caption, "書き込みエラー");
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_NE(box.text.find(gone), std::string::npos) << "names the folder that refused";
+    EXPECT_NE(box.text.find(f.temp.File("261215_014650.log")), std::string::npos) << "names where it went";
+    EXPECT_NE(box.text.find(f.temp.File("debug.log")), std::string::npos);
+}
+
+TEST(LogWriter, NowhereToWriteReportsThePaths) {
+    Fixture f;
+    f.run.status = "status";
+    const std::string gone = f.startup.File("removed");
+    const std::string goneToo = f.temp.File("removed");
+    auto result = f.writer.WriteRunLogs(f.run, gone, goneToo, false);
+
+    EXPECT_TRUE(result.written.empty());
+    ASSERT_EQ(result.failed.size(), 1u);
+    ASSERT_EQ(f.op.Boxes().size(), 1u);
+    const RecordedBox& box = f.op.Boxes()[0];
+    EXPECT_EQ(box.icon, MsgIcon::Error);
+    EXPECT_NE(box.text.find(gone + "/261215_014650.log"), std::string::npos);
+    EXPECT_NE(box.text.find(goneToo + "/261215_014650.log"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The wizard's first two windows and its endings, clicked through headless.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FakeRunRecord.h"
+#include "TempFolder.h"
+#include "app/Program.h"
+#include "app/uProductDlg.h"
+#include "app/uStartDlg.h"
+#include "platform/Clock.h"
+#include "platform/HostInfo.h"
+#include "platform/ScriptedFileDialog.h"
+#include "platform/ScriptedOperator.h"
+#include "platform/VirtualLoop.h"
+
+namespace {
+
+const std::string kExample = std::string(MORVANE_SOURCE_DIR) + "/examples/package/vx500-240.ini";
+const char* const kExitQuestion = "終了してもよろしいですか？";
+
+struct Wizard {
+    TempFolder startup, temp;
+    VirtualLoop loop;
+    ScriptedOperator op{&loop};
+    ScriptedFileDialog files;
+    FixedClock clock{{2026, 12, 15, 1, 46, 50}};
+    FixedHostInfo host{"192.0.2.10"};
+    AppServices services{loop, op, op, files, clock, host};
+    FakeRunRecord record;
+    std::unique_ptr<Program> program;
+
+    explicit Wizard(std::vector<std::string> args = {kExample}) {
+        program = std::make_unique<Program>(
+            services, StartupInfo{std::move(args), startup.Path(), "/opt/morvane/bin", temp.Path()});
+        program->Start();
+    }
+    TProductDlg& product() { return program->ProductDlg(); }
+    TStartDlg& start() { return program->StartDlg(); }
+
+    // The operator clicks, as the view forwards it.
+    void Click(const std::function<void()>& handler) {
+        loop.Invoke(handler);
+        loop.RunPending();
+    }
+    void CloseBox(Form& f) { Click([&] { f.Close(); }); }
+    void ToPlan(const std::string& path = kExample) {
+        product().SeteInfFilePath(path);
+        Click([&] { product().NextClick(); });
+        ASSERT_TRUE(start().Visible()) << "the plan window did not open";
+    }
+    std::size_t CountBoxes(const std::string& text) const {
+        std::size_t n = 0;
+        for (const auto& b : op.Boxes()) n += b.text == text;
+        return n;
+    }
+};
+
+TEST(Wizard, StartShowsOnlyThePackageWindowWithThePathFilledIn) {
+    Wizard w;
+    EXPECT_TRUE(w.product().Visible());
+    EXPECT_FALSE(w.start().Visible());
+    EXPECT_EQ(w.product().Caption(), "製品の選択");
+    EXPECT_EQ(w.product().eInfFilePath(), kExample);
+    EXPECT_EQ(w.product().StartupDir(), w.startup.Path());
+    EXPECT_FALSE(w.product().ErrorExit());
+    EXPECT_FALSE(w.product().CloseRefused());
+
+    Wizard bare(std::vector<std::string>{});
+    EXPECT_EQ(bare.product().eInfFilePath(), "/opt/morvane/bin/");
+    // The program's folder holds no package file of that name.
+    bare.Click([&] { bare.product().NextClick(); });
+    EXPECT_EQ(bare.op.Boxes().back().caption, "読み込みエラー");
+    EXPECT_TRUE(bare.product().Visible());
+}
+
+TEST(Wizard, NextAndBackKeepWhatWasEntered) {
+    Wizard w;
+    w.ToPlan();
+    EXPECT_FALSE(w.product().Visible());
+    EXPECT_EQ(w.start().Caption(), "インストール内容");
+    EXPECT_EQ(w.start().welcomeMsg1(), "このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0 pl.01 をｲﾝｽﾄｰﾙします。");
+    EXPECT_EQ(w.start().welcomeMsg2(), TStartDlg::kWelcomeMsg2);
+    EXPECT_EQ(w.start().HostAddress(), "192.0.2.10");
+    EXPECT_EQ(w.start().ModelList(), "VX500");
+    EXPECT_EQ(w.start().ReleaseFileSize(), "6144");
+
+    w.Click([&] { w.start().bReturnClick(); });
+    EXPECT_TRUE(w.product().Visible());
+    EXPECT_FALSE(w.start().Visible());
+    EXPECT_EQ(w.product().eInfFilePath(), kExample);
+    EXPECT_EQ(w.start().Version(), "2.4.0") << "the plan stays until Next reads again";
+
+    // The PC's address is found afresh on every show.
+    w.host.Set("198.51.100.7");
+    w.Click([&] { w.product().NextClick(); });
+    EXPECT_TRUE(w.start().Visible());
+    EXPECT_EQ(w.start().HostAddress(), "198.51.100.7");
+    EXPECT_TRUE(w.op.Boxes().empty());
+}
+
+TEST(Wizard, BrowsingFillsThePathAndCancelChangesNothing) {
+    Wizard w;
+    w.files.Pick("/somewhere/else.ini");
+    w.Click([&] { w.product().bRefClick(); });
+    EXPECT_EQ(w.product().eInfFilePath(), "/somewhere/else.ini");
+    w.files.Pick(std::nullopt);
+    w.Click([&] { w.product().bRefClick(); });
+    EXPECT_EQ(w.product().eInfFilePath(), "/somewhere/else.ini");
+
+    ASSERT_EQ(w.files.Openings().size(), 2u);
+    const auto& filter = w.files.Openings()[0].filter;
+    ASSERT_EQ(filter.size(), 2u);
+    EXPECT_EQ(filter[0], (FileFilterEntry{"情報ファイル (*.ini)", "*.ini"}));
+    EXPECT_EQ(filter[1], (FileFilterEntry{"全て (*.*)", "*.*"}));
+}
+
+TEST(Wizard, CloseBoxOfThePlanWindowAsksOnceAndNoLeavesEverything) {
+    Wizard w;
+    w.ToPlan();
+    w.op.Answer(MsgResult::No);
+    w.CloseBox(w.start());
+
+    ASSERT_EQ(w.op.Boxes().size(), 1u);
+    const RecordedBox& box = w.op.Boxes()[0];
+    EXPECT_EQ(box.caption, "確認");
+    EXPECT_EQ(box.text, kExitQuestion);
+    EXPECT_EQ(box.icon, MsgIcon::Question);
+    EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(box.defaultButton, MsgResult::No);
+    EXPECT_TRUE(w.start().Visible());
+    EXPECT_FALSE(w.product().Visible());
+    EXPECT_TRUE(w.product().CloseRefused());
+    EXPECT_FALSE(w.program->Ended());
+
+    // Cancel is the same as the close box; Yes ends the program, with nothing to log.
+    w.op.Answer(MsgResult::Yes);
+    w.Click([&] { w.start().bCancelClick(); });
+    EXPECT_EQ(w.CountBoxes(kExitQuestion), 2u);
+    EXPECT_FALSE(w.product().CloseRefused());
+    EXPECT_TRUE(w.program->Ended());
+    EXPECT_TRUE(std::filesystem::is_empty(w.startup.Path()));
+}
+
+TEST(Wizard, ExitFromThePackageWindow) {
+    Wizard w;
+    w.op.Answer(MsgResult::No);
+    w.Click([&] { w.product().ExitClick(); });
+    EXPECT_TRUE(w.product().Visible());
+    EXPECT_FALSE(w.program->Ended());
+    w.op.Answer(MsgResult::Yes);
+    w.CloseBox(w.product());
+    EXPECT_TRUE(w.program->Ended());
+    EXPECT_EQ(w.CountBoxes(kExitQuestion), 2u);
+}
+
+TEST(Wizard, YesWritesTheStatusLogOnlyWhenThereIsStatusText) {
+    Wizard w;
+    w.program->Windows().StatusRecord = &w.record;
+    w.record.status = "install complete\r\n";
+    w.record.transcript = "router output";
+    w.op.Answer(MsgResult::Yes);
+    w.CloseBox(w.product());
+    EXPECT_TRUE(w.program->Ended());
+    EXPECT_EQ(w.startup.Read("261215_014650.log"), "install complete\r\n");
+    EXPECT_FALSE(w.startup.Exists("debug.log"));
+
+    Wizard empty;
+    empty.program->Windows().StatusRecord = &empty.record;
+    empty.record.transcript = "router output";
+    empty.op.Answer(MsgResult::Yes);
+    empty.CloseBox(empty.product());
+    EXPECT_TRUE(empty.program->Ended());
+    EXPECT_TRUE(std::filesystem::is_empty(empty.startup.Path()));
+}
+
+TEST(Wizard, ErrorExitEndsWithoutAQuestionAndWritesBothLogs) {
+    Wizard w;
+    w.ToPlan();
+    w.program->Windows().StatusRecord = &w.record;
+    w.record.status = "failed\r\n";
+    w.record.transcript = "Login:\r\n";
+    w.product().SetErrorExit();
+    // The failing window asks the main window to close, as the status window will.
+    w.CloseBox(w.start());
+    EXPECT_TRUE(w.program->Ended());
+    EXPECT_TRUE(w.op.Boxes().empty());
+    EXPECT_EQ(w.startup.Read("261215_014650.log"), "failed\r\n");
+    EXPECT_EQ(w.startup.Read("debug.log"), "Login:\r\n");
+}
+
+TEST(Wizard, UnwritableStartFolderStillLetsTheProgramEnd) {
+    Wizard w;
+    w.program->Windows().StatusRecord = &w.record;
+    w.record.status = "failed";
+    w.product().SetErrorExit();
+    std::filesystem::remove_all(w.startup.Path());
+    w.CloseBox(w.product());
+    EXPECT_TRUE(w.program->Ended());
+    EXPECT_EQ(w.temp.Read("261215_014650.log"), "failed");
+    ASSERT_EQ(w.op.Boxes().size(), 1u);
+    EXPECT_EQ(w.op.Boxes()[0].caption, "書き込みエラー");
+}
+
+struct MissingFileCase {
+    const char* what;
+    std::vector<std::string> present;  // files put into the package folder
+    std::string expectedBox;           // "" when Next goes on
+};
+
+class PlanFileChecks : public testing::TestWithParam<MissingFileCase> {};
+
+const std::string kPackage =
+    "[Type]\nModel=VX500\n[Version]\nVersion=2.4.0\n[Release File]\nRelFile=r.rez\n"
+    "[Patch File]\nPatFile=p.paz\n[Help File]\nhelp=h.hlp\n[Other Files]\nfile=o1.rsc,o2.rsc\n";
+const char* const kNoRelease =
+    "カレントディレクトリにリリースファイルが見つかりません。\r\nリリースファイルをカレントディレクトリにコピーして下さい。";
+const char* const kNoPatch =
+    "カレントディレクトリにパッチファイルが見つかりません。\r\nパッチファイルをカレントディレクトリにコピーして下さい。";
+const char* const kNoHelp =
+    "カレントディレクトリにヘルプファイルが見つかりません。\r\nヘルプファイルをカレントディレクトリにコピーして下さい。";
+const char* const kNoSelectDlg =
+    "このバージョンには接続方法の選択画面がまだ組み込まれていないため、ここから先へは進めません。\r\n"
+    "インストールは行われていません。";
+
+TEST_P(PlanFileChecks, NextChecksTheFilesInOrder) {
+    const MissingFileCase& c = GetParam();
+    Wizard w;
+    TempFolder pkg;
+    for (const auto& f : c.present) pkg.Write(f, "data");
+    w.ToPlan(pkg.Write("pkg.ini", kPackage));
+    w.Click([&] { w.start().bOKClick(); });
+    ASSERT_EQ(w.op.Boxes().size(), 1u) << c.what;
+    const RecordedBox& box = w.op.Boxes()[0];
+    if (c.expectedBox.empty()) {
+        EXPECT_EQ(box.text, kNoSelectDlg) << c.what;
+        EXPECT_EQ(box.icon, MsgIcon::Information);
+    } else {
+        EXPECT_EQ(box.caption, "読み込みエラー") << c.what;
+        EXPECT_EQ(box.text, c.expectedBox) << c.what;
+        EXPECT_EQ(box.icon, MsgIcon::Error);
+    }
+    EXPECT_TRUE(w.start().Visible()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanFileChecks,
+    testing::Values(MissingFileCase{"all missing: release first", {}, kNoRelease},
+                    MissingFileCase{"patch missing", {"r.rez", "h.hlp"}, kNoPatch},
+                    MissingFileCase{"help missing though release and patch are there", {"r.rez", "p.paz"}, kNoHelp},
+                    MissingFileCase{"names differ in letter case only", {"R.REZ", "P.paz", "h.HLP"}, ""},
+                    MissingFileCase{"other files absent do not stop Next", {"r.rez", "p.paz", "h.hlp"}, ""}));
+
+TEST(Wizard, PatchOnlyPackageNeverLooksForAReleaseFile) {
+    Wizard w;
+    TempFolder pkg;
+    pkg.Write("p.paz", "data");
+    w.ToPlan(pkg.Write("pkg.ini", "[Type]\nModel=VX500\n[Version]\nVersion=2.4.0\n[Patch File]\nPatFile=p.paz\n"));
+    EXPECT_EQ(w.start().welcomeMsg1(), "このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0用のﾊﾟｯﾁﾌｧｲﾙp.paz をｲﾝｽﾄｰﾙします。");
+    w.Click([&] { w.start().bOKClick(); });
+    ASSERT_EQ(w.op.Boxes().size(), 1u);
+    EXPECT_EQ(w.op.Boxes()[0].text, kNoSelectDlg);
+}
+
+TEST(Wizard, NextGoesOnToTheConnectionWindowOnceItExists) {
+    Wizard w;
+    Form select(w.loop, "TSelectDlg");
+    w.program->Windows().SelectDlg = &select;
+    w.ToPlan();
+    w.Click([&] { w.start().bOKClick(); });
+    EXPECT_TRUE(w.op.Boxes().empty());
+    EXPECT_FALSE(w.start().Visible());
+    EXPECT_TRUE(select.Visible());
+}
+
+TEST(Wizard, WelcomeTextByKindOfPackage) {
+    InstallPlan plan;
+    plan.SetVersion("2.4.0");
+    plan.SetPatchLevel("01");
+    EXPECT_EQ(TStartDlg::WelcomeText(plan, "earlier"), "earlier");
+    plan.SetReleaseFile("vx5-240.rez");
+    EXPECT_EQ(TStartDlg::WelcomeText(plan, ""), "このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0のﾘﾘｰｽﾌｧｲﾙvx5-240.rez をｲﾝｽﾄｰﾙします。");
+    plan.SetPatchFile("vx5-240-01.paz");
+    EXPECT_EQ(TStartDlg::WelcomeText(plan, ""), "このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0 pl.01 をｲﾝｽﾄｰﾙします。");
+    // Values are put in as text, never used as a format.
+    plan.SetVersion("%s%n");
+    EXPECT_EQ(TStartDlg::WelcomeText(plan, ""), "このTessarineは、ﾌｧｰﾑｳｴｱVer.%s%n pl.01 をｲﾝｽﾄｰﾙします。");
+}
+
+TEST(Wizard, RaiseRequestBringsTheVisibleWindowForward) {
+    Wizard w;
+    std::vector<std::string> raised;
+    w.product().Subscribe([&](FormEvent e) { if (e == FormEvent::Raise) raised.push_back("product"); });
+    w.start().Subscribe([&](FormEvent e) { if (e == FormEvent::Raise) raised.push_back("start"); });
+    w.program->RaiseRequested();
+    w.ToPlan();
+    w.program->RaiseRequested();
+    EXPECT_EQ(raised, (std::vector<std::string>{"product", "start"}));
+}
+
+}  // namespace

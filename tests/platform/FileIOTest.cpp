@@ -1,0 +1,31 @@
+#include "platform/FileIO.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/FileDialog.h"
+
+TEST(FileIO, WritesAndReadsBytesAsHeld) {
+    auto dir = std::filesystem::temp_directory_path() / ("morvane-fileio-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "ファイル.log").string();
+    const std::string bytes("a\r\nb\0c\n\x95\x5C", 9);
+    std::string error;
+    ASSERT_TRUE(WriteFileBytes(path, std::string(5000, 'x'), error)) << error;
+    ASSERT_TRUE(WriteFileBytes(path, bytes, error)) << error;
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    EXPECT_TRUE(IsExistingFile(path));
+    EXPECT_FALSE(IsExistingFile(dir.string()));
+    EXPECT_FALSE(ReadFileBytes(dir.string()).has_value());
+    EXPECT_FALSE(WriteFileBytes((dir / "no" / "x").string(), "x", error));
+    EXPECT_FALSE(error.empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FileDialogFilter, SplitsDescriptionsAndPatterns) {
+    auto f = ParseFileFilter("情報ファイル (*.ini)|*.ini|全て (*.*)|*.*");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[1], (FileFilterEntry{"全て (*.*)", "*.*"}));
+    EXPECT_EQ(ParseFileFilter("dangling").size(), 0u);
+    EXPECT_EQ(ParseFileFilter("").size(), 0u);
+}
