@@ -1,0 +1,1 @@
+set(MORVANE_FUZZ_LIBS_profile mv_app)
