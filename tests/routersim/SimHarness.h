@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Router.h"
+#include "console/uGblMthod.h"
 #include "Scenario.h"
 #include "platform/Socket.h"
 #include "platform/VirtualLoop.h"
@@ -34,6 +35,9 @@ public:
 
     std::string text;  // everything received and not yet taken
     int reads = 0;     // how many pieces it came in
+    // Each piece goes through the installer's line-end normalisation on its own, as the
+    // console channel does.
+    bool normalise = false;
 
     bool WaitFor(const std::string& needle, std::int64_t maxMs = 10000) {
         return loop_.RunUntilFor([&] { return text.find(needle) != std::string::npos; }, maxMs);
@@ -66,7 +70,7 @@ public:
 
 protected:
     void Got(const std::string& bytes) {
-        text += bytes;
+        text += normalise ? TGlobalMethod::NormalizeLineEnds(bytes) : bytes;
         ++reads;
     }
     VirtualLoop& loop_;
@@ -206,11 +210,33 @@ private:
     std::vector<std::shared_ptr<Transfer>> transfers_;
 };
 
+inline char Judged(const std::string& transcript);
+
 // The installer's login over telnet: two empty lines, the user name and the password, one
 // per second, judged one second after the last.
 inline std::string TelnetLogin(TcpClient& c, const std::string& user, const std::string& password) {
     return c.TypeLines({"\r\n", "\r\n", user + "\r\n", password + "\r\n"}, 1000);
 }
+
+// A router listening on 127.0.0.2 with a client logged in and paging off, as the installer
+// leaves it after its login.
+struct LoggedIn {
+    explicit LoggedIn(const std::string& ini, const std::string& user = "manager",
+                      const std::string& password = "friend", bool normalise = false)
+        : router(loop, MakeScenario(ini)) {
+        std::string error;
+        if (!router.Listen("127.0.0.2", 0, error)) throw std::runtime_error(error);
+        client = std::make_unique<TcpClient>(loop, router.TelnetAddress());
+        client->normalise = normalise;
+        std::string t = TelnetLogin(*client, user, password);
+        if (Judged(t) != '>') throw std::runtime_error("login failed: " + t);
+        client->Command("set port page=0");
+    }
+    std::string Command(const std::string& line) { return client->Command(line); }
+    VirtualLoop loop;
+    Router router;
+    std::unique_ptr<TcpClient> client;
+};
 
 // The character before the last, which the installer's login judges.
 inline char Judged(const std::string& transcript) {
