@@ -232,7 +232,9 @@ struct LoggedIn {
         if (Judged(t) != '>') throw std::runtime_error("login failed: " + t);
         client->Command("set port page=0");
     }
-    std::string Command(const std::string& line) { return client->Command(line); }
+    std::string Command(const std::string& line, const std::string& prompt = "> ") {
+        return client->Command(line, prompt);
+    }
     VirtualLoop loop;
     Router router;
     std::unique_ptr<TcpClient> client;

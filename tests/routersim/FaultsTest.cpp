@@ -1,0 +1,241 @@
+// Each fault of a scenario gives the router text that the install stages know, and the
+// router's own behaviour (compaction, restart, security commands, pager) holds together.
+
+#include <gtest/gtest.h>
+
+#include "SimHarness.h"
+
+using namespace sim;
+
+namespace {
+
+const char* const kFlash =
+    "[flash]\nfiles = old.rez:100, old.hlp:50\nfree = 100000\ncompaction = 120\ncompaction_run = 30\n"
+    "[tftp]\ntimeout = 2\nretries = 2\n";
+
+struct LoadCase {
+    const char* faults;
+    std::vector<const char*> expected;
+};
+
+std::string LoadAndWait(LoggedIn& r, const std::string& file) {
+    r.client->Take();
+    r.client->Send("\r\nload file=" + file + " server=127.0.0.1 dest=flash\r\n");
+    r.loop.RunUntilFor(
+        [&] {
+            const std::string& t = r.client->text;
+            return t.find("File transfer") != std::string::npos || t.find("Error") != std::string::npos ||
+                   t.find("Flash compacting...") != std::string::npos;
+        },
+        60000);
+    r.loop.RunFor(100);
+    return r.client->Take();
+}
+
+}  // namespace
+
+class LoadFaults : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadFaults, GiveTheirText) {
+    LoggedIn r(std::string(kFlash) + "[faults]\n" + GetParam().faults);
+    MemoryTftpServer server(r.loop);
+    server.files["new.rez"] = std::string(700, 'x');
+    r.router.SetTftpPort(server.Port());
+    const std::string reply = LoadAndWait(r, "new.rez");
+    for (const char* want : GetParam().expected) EXPECT_NE(reply.find(want), std::string::npos) << want << "\n" << reply;
+    EXPECT_EQ(reply.find("successfully completed"), std::string::npos) << reply;
+    EXPECT_EQ(r.router.FlashFiles().Find("new.rez"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, LoadFaults,
+    ::testing::Values(LoadCase{"load_error = file_not_found", {"File transfer failed", "File not found"}},
+                      LoadCase{"load_error = access_violation", {"File transfer failed", "Access violation"}},
+                      LoadCase{"load_error = no_response", {"No response"}},
+                      LoadCase{"load_error = not_for_model", {"File not intended for this router model."}},
+                      LoadCase{"load_error = header_invalid", {"File header invalid."}},
+                      LoadCase{"load_error = insufficient_memory", {"Error", "Insufficient memory"}},
+                      LoadCase{"load_error = write_error", {"Error", "write error"}},
+                      LoadCase{"load_error = must_delete",
+                               {"Error", "The existing file must be deleted before overwriting."}},
+                      LoadCase{"load_error = failed", {"File transfer failed"}},
+                      LoadCase{"compacting_on_load = 1", {"Flash compacting..."}}));
+
+TEST(RouterFaults, LoadFaultCanBeLimitedToAFileAndACount) {
+    LoggedIn r(std::string(kFlash) +
+               "[faults]\nload_error = write_error\nload_error_file = NEW.REZ\nload_error_count = 1\n");
+    MemoryTftpServer server(r.loop);
+    server.files["new.rez"] = std::string(700, 'x');
+    server.files["new.hlp"] = std::string(10, 'y');
+    r.router.SetTftpPort(server.Port());
+    EXPECT_NE(LoadAndWait(r, "new.hlp").find("successfully completed"), std::string::npos);
+    EXPECT_NE(LoadAndWait(r, "new.rez").find("write error"), std::string::npos);
+    EXPECT_NE(LoadAndWait(r, "new.rez").find("successfully completed"), std::string::npos);
+}
+
+TEST(RouterFaults, LoadStatusAndListedSizeCanLie) {
+    LoggedIn r(std::string(kFlash) + "[faults]\nload_status = Flash Write Failed\nsize_offset = -1\n");
+    MemoryTftpServer server(r.loop);
+    server.files["new.rez"] = std::string(700, 'x');
+    r.router.SetTftpPort(server.Port());
+    EXPECT_NE(LoadAndWait(r, "new.rez").find("successfully completed"), std::string::npos);
+    EXPECT_EQ(TGlobalMethod::GetLoadStatus(r.Command("sh load")), "Flash Write Failed");
+    EXPECT_EQ(TGlobalMethod::GetFlashFileSize("new.rez", r.Command("sh file=*.rez")), "699");
+}
+
+TEST(RouterFaults, CompactionRunsForItsTimeAndFreesDeletedSpace) {
+    LoggedIn r(kFlash);
+    EXPECT_NE(r.Command("\r\ndel file=old.hlp").find("Operation successful."), std::string::npos);
+    EXPECT_EQ(r.router.FlashFiles().Reclaimable(), 50);
+    EXPECT_NE(r.Command("act flash comp").find("Flash compacting..."), std::string::npos);
+    r.loop.RunFor(29000);
+    EXPECT_EQ(TGlobalMethod::GetFlashInfoValue(r.Command("sh flash"), "global operation"), "compaction");
+    r.loop.RunFor(1500);
+    EXPECT_NE(r.client->Take().find("Flash compaction successfully completed."), std::string::npos);
+    EXPECT_EQ(TGlobalMethod::GetFlashInfoValue(r.Command("sh flash"), "global operation"), "none");
+    EXPECT_EQ(r.router.FlashFiles().Free(), 100050);
+}
+
+TEST(RouterFaults, FlashFaults) {
+    {
+        LoggedIn r(std::string(kFlash) + "[faults]\ncompacting_on_delete = 1\n");
+        const std::string reply = r.Command("\r\ndel file=old.hlp");
+        EXPECT_NE(reply.find("Flash compacting..."), std::string::npos);
+        EXPECT_NE(reply.find("Operation successful."), std::string::npos);
+        EXPECT_TRUE(r.router.Compacting());
+    }
+    {
+        LoggedIn r(std::string(kFlash) + "[faults]\nendless_compaction = yes\nno_estimate = yes\n");
+        r.Command("act flash comp");
+        r.loop.RunFor(24 * 3600 * 1000);
+        const std::string reply = r.Command("sh flash");
+        EXPECT_EQ(TGlobalMethod::GetFlashInfoValue(reply, "global operation"), "compaction");
+        EXPECT_EQ(TGlobalMethod::GetFlashInfoValue(reply, "est compaction time"), "");
+    }
+}
+
+TEST(RouterFaults, InstallPreferenceFaults) {
+    {
+        LoggedIn r("[flash]\nfiles = old.rez:1, new.rez:2\n[faults]\npref_not_shown = yes\n");
+        EXPECT_NE(r.Command("set inst=pref rel=new.rez").find("Operation successful."), std::string::npos);
+        EXPECT_EQ(r.Command("sh inst").find("new.rez"), std::string::npos);
+    }
+    {
+        LoggedIn r("[flash]\nfiles = old.rez:1, new.rez:2\n[faults]\nset_pref_error = write_error\n");
+        const std::string reply = r.Command("set inst=pref rel=new.rez");
+        EXPECT_NE(reply.find("Error"), std::string::npos);
+        EXPECT_NE(reply.find("write error"), std::string::npos);
+        EXPECT_NE(r.Command("set inst=pref rel=new.rez").find("Operation successful."), std::string::npos);
+    }
+    {
+        // Old routers print nothing but the prompt after a change.
+        LoggedIn r("[router]\nproduct = VX300\nack = off\n[flash]\nfiles = old.rez:1, new.rez:2\n");
+        const std::string reply = r.Command("\r\ndel file=old.rez");
+        EXPECT_EQ(reply.find("Operation successful."), std::string::npos);
+        EXPECT_NE(reply.find("> "), std::string::npos);
+        EXPECT_EQ(r.router.FlashFiles().Find("old.rez"), nullptr);
+    }
+}
+
+TEST(RouterFaults, ConnectionDropsAtTheChosenCommand) {
+    LoggedIn r("[faults]\ndrop_at = sh  FLASH\ndrop_after = 2\n");
+    EXPECT_NE(r.Command("sh flash").find("global operation"), std::string::npos);
+    r.client->Send("sh flash\r\n");
+    r.loop.RunUntilFor([&] { return r.client->Closed(); }, 5000);
+    EXPECT_TRUE(r.client->Closed());
+    EXPECT_EQ(r.client->text.find("global operation"), std::string::npos);
+}
+
+TEST(RouterFaults, OutputFormFaults) {
+    {
+        LoggedIn r("[faults]\nchunks = yes\nseed = 3\n");
+        const int before = r.client->reads;
+        const std::string reply = r.Command("sh sys");
+        EXPECT_GT(r.client->reads - before, 10);
+        EXPECT_NE(reply.find("Security Mode"), std::string::npos);
+    }
+    for (const char* ends : {"lf", "cr"}) {
+        LoggedIn r(std::string("[faults]\nline_ends = ") + ends + "\n");
+        const std::string reply = r.Command("sh flash");
+        EXPECT_EQ(reply.find(ends[0] == 'l' ? '\r' : '\n'), std::string::npos) << ends;
+        EXPECT_NE(reply.find(ends[0] == 'l' ? '\n' : '\r'), std::string::npos) << ends;
+    }
+    {
+        VirtualLoop loop;
+        Router router(loop, MakeScenario("[faults]\ntelnet_options = yes\n"));
+        std::string error;
+        ASSERT_TRUE(router.Listen("127.0.0.2", 0, error));
+        TcpClient c(loop, router.TelnetAddress());
+        c.WaitFor("login: ");
+        EXPECT_EQ(c.text.substr(0, 3), "\xFF\xFB\x01");
+        // The installer does not answer them, and its login is judged as usual.
+        EXPECT_EQ(Judged(TelnetLogin(c, "manager", "friend")), '>');
+    }
+}
+
+TEST(RouterSecurity, SecurityCommandsAskForThePassword) {
+    const std::string ini =
+        std::string(kFlash) +
+        "[router]\nsecurity = on\n[user secoff]\npassword = s3c\nprivilege = Sec Off\n"
+        "[user manager]\npassword = friend\n";
+    {
+        LoggedIn r(ini, "secoff", "s3c");
+        std::string reply = r.client->Command("\r\ndel file=old.hlp", "Password: ");
+        EXPECT_NE(reply.find("This is a security command, enter your password at the prompt"), std::string::npos);
+        reply = r.client->Command("s3c");
+        EXPECT_NE(reply.find("Operation successful."), std::string::npos) << reply;
+        EXPECT_EQ(reply.find("s3c"), std::string::npos);
+        EXPECT_EQ(r.router.FlashFiles().Find("old.hlp"), nullptr);
+
+        r.client->Command("del file=old.rez", "Password: ");
+        EXPECT_NE(r.client->Command("wrong").find("Incorrect password"), std::string::npos);
+        EXPECT_NE(r.router.FlashFiles().Find("old.rez"), nullptr);
+        // Queries are not security commands.
+        EXPECT_NE(r.Command("sh flash").find("global operation"), std::string::npos);
+    }
+    {
+        LoggedIn r(ini, "manager", "friend");
+        EXPECT_NE(r.Command("del file=old.hlp").find("Security Officer"), std::string::npos);
+        EXPECT_NE(r.router.FlashFiles().Find("old.hlp"), nullptr);
+    }
+}
+
+TEST(RouterRestart, RestartClosesSessionsAndRunsThePreferredInstall) {
+    LoggedIn r("[router]\nrestart_time = 5\n[flash]\nfiles = old.rez:1, new.rez:2\n");
+    r.Command("set inst=pref rel=new.rez");
+    r.client->Send("restart reb\r\n");
+    r.loop.RunUntilFor([&] { return r.client->Closed(); }, 5000);
+    EXPECT_TRUE(r.client->Closed());
+    EXPECT_NE(r.client->text.find("Restarting"), std::string::npos);
+    EXPECT_EQ(r.router.Install().currentRelease, "new.rez");
+
+    TcpClient early(r.loop, r.router.TelnetAddress());
+    r.loop.RunUntilFor([&] { return early.Closed(); }, 1000);
+    EXPECT_TRUE(early.Closed()) << "the router is still starting";
+
+    r.loop.RunFor(5000);
+    TcpClient later(r.loop, r.router.TelnetAddress());
+    EXPECT_EQ(Judged(TelnetLogin(later, "manager", "friend")), '>');
+}
+
+TEST(RouterPager, LongRepliesPauseUntilPagingIsOff) {
+    VirtualLoop loop;
+    Router router(loop, MakeScenario("[router]\npage = 10\n"));
+    std::string error;
+    ASSERT_TRUE(router.Listen("127.0.0.2", 0, error));
+    TcpClient c(loop, router.TelnetAddress());
+    ASSERT_EQ(Judged(TelnetLogin(c, "manager", "friend")), '>');
+    c.Take();
+    c.Send("sh sys\r\n");
+    c.WaitFor("--More--");
+    loop.RunFor(100);
+    EXPECT_EQ(c.text.find("Security Mode"), std::string::npos);
+    c.Send("q");
+    c.WaitFor("Manager > ");
+    EXPECT_EQ(c.text.find("Security Mode"), std::string::npos);
+
+    EXPECT_NE(c.Command("set port page=0").find("Operation successful."), std::string::npos);
+    const std::string reply = c.Command("sh sys");
+    EXPECT_EQ(reply.find("--More--"), std::string::npos);
+    EXPECT_NE(reply.find("Security Mode"), std::string::npos);
+}
