@@ -1,0 +1,11 @@
+# The serial port component's tests run over pseudo-terminals with the component's real
+# threads, in a program of their own so that the ThreadSanitizer run (ctest -L threads) takes them.
+if(NOT WIN32)
+  file(GLOB serial_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/transport/serial/*.cpp)
+  add_executable(serial_tests ${serial_srcs})
+  target_link_libraries(serial_tests PRIVATE mv_transport GTest::gmock GTest::gtest_main)
+  target_compile_definitions(serial_tests PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                  MORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(serial_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS threads TIMEOUT 120)
+endif()

@@ -1,0 +1,86 @@
+#pragma once
+// Wraps the platform's serial device: records what the component asks of it and lets a test
+// set the modem input lines, which a pseudo-terminal does not have.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/SerialDevice.h"
+
+struct DeviceLog {
+    std::mutex mutex;
+    std::vector<std::uint32_t> masks;  // every SetCommMask
+    std::vector<CommState> states;     // every SetState
+    std::atomic<int> getStates{0};
+    std::atomic<int> setStates{0};
+    std::atomic<int> writes{0};
+    std::atomic<int> reads{0};
+    std::atomic<int> modemReads{0};
+    std::atomic<int> modemLines{-1};  // -1: ask the real device
+
+    std::vector<std::uint32_t> Masks() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return masks;
+    }
+    CommState LastState() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return states.empty() ? CommState{} : states.back();
+    }
+};
+
+class RecordingDevice : public SerialDevice {
+public:
+    explicit RecordingDevice(std::shared_ptr<DeviceLog> log) : inner_(CreateSerialDevice()), log_(std::move(log)) {}
+
+    int Open(const std::string& name) override { return inner_->Open(name); }
+    int SetCommMask(std::uint32_t events) override {
+        {
+            std::lock_guard<std::mutex> lock(log_->mutex);
+            log_->masks.push_back(events);
+        }
+        return inner_->SetCommMask(events);
+    }
+    int SetupComm(std::uint32_t in, std::uint32_t out) override { return inner_->SetupComm(in, out); }
+    int Purge() override { return inner_->Purge(); }
+    int SetTimeouts(const CommTimeouts& t) override { return inner_->SetTimeouts(t); }
+    int GetState(CommState& state) override {
+        ++log_->getStates;
+        return inner_->GetState(state);
+    }
+    int SetState(const CommState& state) override {
+        {
+            std::lock_guard<std::mutex> lock(log_->mutex);
+            log_->states.push_back(state);
+        }
+        ++log_->setStates;
+        return inner_->SetState(state);
+    }
+    int PrepareIo() override { return inner_->PrepareIo(); }
+    int WaitEvent(std::uint32_t& events) override { return inner_->WaitEvent(events); }
+    int ClearError(std::uint32_t* in, std::uint32_t* out) override { return inner_->ClearError(in, out); }
+    int Read(void* buffer, std::uint32_t count, std::uint32_t& done) override {
+        int r = inner_->Read(buffer, count, done);
+        ++log_->reads;
+        return r;
+    }
+    int Write(const void* buffer, std::uint32_t count, std::uint32_t& done) override {
+        ++log_->writes;
+        return inner_->Write(buffer, count, done);
+    }
+    int ModemStatus(std::uint32_t& lines) override {
+        ++log_->modemReads;
+        int forced = log_->modemLines;
+        if (forced >= 0) {
+            lines = static_cast<std::uint32_t>(forced);
+            return 0;
+        }
+        return inner_->ModemStatus(lines);
+    }
+    void Close() override { inner_->Close(); }
+
+private:
+    std::unique_ptr<SerialDevice> inner_;
+    std::shared_ptr<DeviceLog> log_;
+};

@@ -1,0 +1,42 @@
+#include "MyCommThread.h"
+
+#include <exception>
+
+#include "MyComm.h"
+#include "platform/SerialDevice.h"
+#include "platform/ThreadPriority.h"
+
+TMyCommThread::TMyCommThread(TMyComm& owner, SerialDevice& device) : owner_(owner), device_(device) {}
+
+TMyCommThread::~TMyCommThread() {
+    Terminate();
+    WaitFor();
+}
+
+void TMyCommThread::Start() { thread_ = std::thread([this] { Execute(); }); }
+
+void TMyCommThread::WaitFor() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TMyCommThread::Execute() {
+    SetCurrentThreadPriority(ThreadPriority::AboveNormal);
+    const std::uint32_t rxChar = EventMaskBit(evRxChar);
+    const std::uint32_t txEmpty = EventMaskBit(evTxEmpty);
+    while (!terminated_) {
+        std::uint32_t events = 0;
+        if (int e = device_.WaitEvent(events)) {
+            // Nothing more is received until the port is opened again.
+            owner_.PostError(SerialErrorText(e));
+            return;
+        }
+        if (terminated_) return;
+        try {
+            if (events & rxChar) owner_.DoMyCommReceive();
+            if (events & txEmpty) owner_.DoMyCommTransmit();
+            if (events & ~(rxChar | txEmpty)) owner_.DoMyCommEvent(events);
+        } catch (const std::exception& e) {
+            owner_.PostError(e.what());
+        }
+    }
+}
