@@ -1,3 +1,19 @@
+// The serial device over termios. Where termios has no word for a setting of the other platform:
+// - 4 data bits are refused (EINVAL), as UART drivers there refuse them too;
+// - 1.5 stop bits are written as two, which a UART sends as 1.5 at 5 data bits, the only size
+//   at which 1.5 exist;
+// - mark and space parity use CMSPAR;
+// - DSR output flow control: writes wait until DSR is on (lines without modem lines never wait);
+//   DTR cannot follow the input queue and is held on instead;
+// - the XON and XOFF thresholds are the kernel's own; the values given are kept for GetState;
+// - the driver's queue sizes are the kernel's own;
+// - line events besides received characters are found by looking at the modem lines, the
+//   kernel's line error counters and the output queue every 20 ms while they are watched;
+//   the event character, parity error and 80%-full events are never raised;
+// - a hang-up (the far end of a pseudo-terminal closing) fails the wait for line events.
+// The device opens exclusively with TIOCEXCL plus flock (TIOCEXCL does not stop a
+// privileged process) and reports a port that another program holds as EBUSY.
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>

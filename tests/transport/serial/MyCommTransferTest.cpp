@@ -164,6 +164,31 @@ TEST(MyCommTransfer, CloseWhileWriteWaitsReturnsWithoutQueuing) {
     EXPECT_TRUE(l.errors.empty());
 }
 
+TEST(MyCommTransfer, TransmitEventOnlyWithAHandlerAtOpen) {
+    Line l;
+    int transmitted = 0;
+    int lineEvents = 0;
+    l.comm.OnMyCommEvent = [&](TMyComm&, std::uint32_t) { ++lineEvents; };
+    l.comm.Open();
+    // Assigned after Open: the send queue running empty is not watched.
+    l.comm.OnMyCommTransmit = [&](TMyComm& sender) {
+        EXPECT_EQ(&sender, &l.comm);
+        ++transmitted;
+    };
+    l.comm.SendString("one");
+    EXPECT_EQ(l.pty.Receive(3), "one");
+    RunFor(l.loop, 100);
+    EXPECT_EQ(transmitted, 0);
+    l.comm.Close();
+
+    l.comm.Open();
+    l.comm.SendString("two");
+    EXPECT_EQ(l.pty.Receive(3), "two");
+    ASSERT_TRUE(RunUntilFor(l.loop, [&] { return transmitted > 0; }));
+    l.comm.Close();
+    EXPECT_EQ(lineEvents, 0);
+}
+
 TEST(MyCommTransfer, HangUpOfTheFarEndIsReportedOnce) {
     Line l;
     l.comm.Open();
