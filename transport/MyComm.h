@@ -38,7 +38,8 @@ public:
 
     // Queues the bytes and returns before they are on the line. More than QueueOut bytes
     // throw "送信データ長が長すぎます。" (also while closed); while the active buffer has no
-    // room, waits with the event loop running.
+    // room, waits with the event loop running. Once the send thread has ended on a line
+    // failure, throws that failure's text instead of queuing bytes that would never go out.
     void SendString(const std::string& s);
     virtual void Write(const char* buffer, std::uint32_t count);
     // Reads count bytes from the line (used on the receive thread); fewer when the port closes.
@@ -91,7 +92,8 @@ private:
     int ApplyCommStateCode();
     // Runs fn on the UI thread unless the port has been closed by then.
     void PostToUi(std::function<void()> fn);
-    // Shows an error of a thread with the application's error display.
+    // Shows an error of a thread with the application's error display: it is thrown on the UI
+    // thread, where the loop hands it to its error handler. Dropped once the port is closed.
     void PostError(const std::string& text);
     void WakeUi();
     void StopThreads();
