@@ -9,3 +9,13 @@ if(NOT WIN32)
   gtest_discover_tests(serial_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS threads TIMEOUT 120)
 endif()
+
+# The component against the simulated router's serial console, where the tools are built.
+if(TARGET mv_routersim)
+  file(GLOB serial_router_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/transport/serial_router/*.cpp)
+  add_executable(serial_router_tests ${serial_router_srcs})
+  target_link_libraries(serial_router_tests PRIVATE mv_transport mv_routersim GTest::gmock GTest::gtest_main)
+  target_include_directories(serial_router_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/transport/serial)
+  gtest_discover_tests(serial_router_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS threads TIMEOUT 120)
+endif()
