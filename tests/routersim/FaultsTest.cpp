@@ -190,8 +190,12 @@ TEST(RouterSecurity, SecurityCommandsAskForThePassword) {
         r.client->Command("del file=old.rez", "Password: ");
         EXPECT_NE(r.client->Command("wrong").find("Incorrect password"), std::string::npos);
         EXPECT_NE(r.router.FlashFiles().Find("old.rez"), nullptr);
-        // Queries are not security commands.
+        // Queries and the deletion of the install preference are not security commands.
         EXPECT_NE(r.Command("sh flash").find("global operation"), std::string::npos);
+        EXPECT_NE(r.Command("del inst=pref").find("Operation successful."), std::string::npos);
+        EXPECT_NE(r.client->Command("set inst=pref rel=old.rez", "Password: ").find("security command"),
+                  std::string::npos);
+        EXPECT_NE(r.client->Command("s3c").find("Operation successful."), std::string::npos);
     }
     {
         LoggedIn r(ini, "manager", "friend");

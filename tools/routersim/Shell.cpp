@@ -294,8 +294,13 @@ void Shell::Notify(const std::string& message) {
 bool Shell::IsSecurityCommand(const std::vector<std::string>& words) const {
     if (words.empty()) return false;
     const std::string verb = SplitParam(words[0]).key;
-    if (Kw(verb, "delete", 3) || Kw(verb, "load", 3)) return true;
-    if (Kw(verb, "set", 3) && words.size() > 1 && Kw(SplitParam(words[1]).key, "install", 4)) return true;
+    // Deleting the install preference is no security command: the installer has no answer to a
+    // password request at that step.
+    if (Kw(verb, "load", 3)) return true;
+    if (words.size() < 2) return false;
+    const std::string what = SplitParam(words[1]).key;
+    if (Kw(verb, "delete", 3) && Kw(what, "file", 4)) return true;
+    if (Kw(verb, "set", 3) && Kw(what, "install", 4)) return true;
     return false;
 }
 
