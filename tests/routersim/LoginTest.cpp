@@ -110,6 +110,16 @@ TEST(RouterLogin, SerialConsoleLogsInAfterLog) {
     c.TypeLines({"\r\rlog\r\n", "\r\n", "manager\r\n", "wrong\r\n"}, 1500);
     loop.RunUntilFor([&] { return c.text.find("Login incorrect") != std::string::npos; }, 2000);
     EXPECT_EQ(Judged(c.text), ':') << c.text;
+
+    // Two more failures lock the router, on the console as over telnet.
+    for (int attempt = 2; attempt <= 3; ++attempt) {
+        c.Take();
+        c.TypeLines({"\r\rlog\r\n", "\r\n", "manager\r\n", "wrong\r\n"}, 1500);
+        loop.RunUntilFor([&] { return c.text.find("\r\nlogin: ", c.text.find("Password: ")) != std::string::npos; },
+                         2000);
+    }
+    EXPECT_EQ(Judged(c.text), ':') << c.text;
+    EXPECT_NE(c.text.find("This device is locked"), std::string::npos) << c.text;
 }
 
 TEST(RouterLogin, ConsoleLinkIsNotPutOverAnOrdinaryFile) {
