@@ -1,5 +1,6 @@
 #include "MyComm.h"
 
+#include <chrono>
 #include <system_error>
 
 #include "MyCommThread.h"
@@ -83,6 +84,16 @@ void TMyComm::StopThreads() {
     device_->SetCommMask(0);
     device_->Purge();
     sendThread_->Shutdown();
+    {
+        // A read or write that began right after the purge would wait out its time-out (up
+        // to a minute for a large batch at a low speed): purge again until both have ended.
+        std::unique_lock<std::mutex> lock(finishMutex_);
+        while (!threadFinished_.wait_for(lock, std::chrono::milliseconds(20), [this] {
+            return receiveThread_->Finished() && sendThread_->Finished();
+        })) {
+            device_->Purge();
+        }
+    }
     receiveThread_->WaitFor();
     sendThread_->WaitFor();
     receiveThread_.reset();
@@ -168,6 +179,11 @@ void TMyComm::PostToUi(std::function<void()> fn) {
 
 void TMyComm::PostError(const std::string& text) {
     PostToUi([text] { throw EMyCommError(text); });
+}
+
+void TMyComm::ThreadFinished() {
+    std::lock_guard<std::mutex> lock(finishMutex_);
+    threadFinished_.notify_all();
 }
 
 void TMyComm::WakeUi() {

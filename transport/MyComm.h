@@ -4,9 +4,11 @@
 // buffers, so that a caller of SendString never waits for the line.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "MyCommTypes.h"
@@ -96,6 +98,8 @@ private:
     // thread, where the loop hands it to its error handler. Dropped once the port is closed.
     void PostError(const std::string& text);
     void WakeUi();
+    // Called by each thread as it ends.
+    void ThreadFinished();
     void StopThreads();
 
     EventLoop& loop_;
@@ -122,4 +126,6 @@ private:
     std::shared_ptr<bool> alive_;
     std::unique_ptr<TMyCommThread> receiveThread_;
     std::unique_ptr<TSendThread> sendThread_;
+    std::mutex finishMutex_;
+    std::condition_variable threadFinished_;
 };

@@ -13,7 +13,19 @@ TMyCommThread::~TMyCommThread() {
     WaitFor();
 }
 
-void TMyCommThread::Start() { thread_ = std::thread([this] { Execute(); }); }
+void TMyCommThread::Start() {
+    finished_ = false;
+    try {
+        thread_ = std::thread([this] {
+            Execute();
+            finished_ = true;
+            owner_.ThreadFinished();
+        });
+    } catch (...) {
+        finished_ = true;
+        throw;
+    }
+}
 
 void TMyCommThread::WaitFor() {
     if (thread_.joinable()) thread_.join();

@@ -20,6 +20,8 @@ public:
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
     void WaitFor();
+    // Execute has returned (or the thread never started).
+    bool Finished() const { return finished_; }
 
 private:
     void Execute();
@@ -27,5 +29,6 @@ private:
     TMyComm& owner_;
     SerialDevice& device_;
     std::atomic<bool> terminated_{false};
+    std::atomic<bool> finished_{true};
     std::thread thread_;
 };

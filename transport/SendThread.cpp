@@ -27,7 +27,19 @@ TSendThread::~TSendThread() {
     WaitFor();
 }
 
-void TSendThread::Start() { thread_ = std::thread([this] { Execute(); }); }
+void TSendThread::Start() {
+    finished_ = false;
+    try {
+        thread_ = std::thread([this] {
+            Execute();
+            finished_ = true;
+            owner_.ThreadFinished();
+        });
+    } catch (...) {
+        finished_ = true;
+        throw;
+    }
+}
 
 void TSendThread::Terminate() {
     {
@@ -107,7 +119,7 @@ void TSendThread::Execute() {
             std::lock_guard<std::mutex> lock(lock_);
             fills_[batch] = 0;
         }
-    } catch (const EMyCommError& e) {
+    } catch (const std::exception& e) {
         {
             std::lock_guard<std::mutex> lock(lock_);
             ended_ = true;

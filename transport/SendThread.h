@@ -26,6 +26,8 @@ public:
     // Clears the active-buffer reference, so that no further batch is taken, and wakes the thread.
     void Shutdown();
     void WaitFor();
+    // Execute has returned (or the thread never started).
+    bool Finished() const { return finished_; }
 
     std::uint32_t Capacity() const { return capacity_; }
     // Copies the bytes into the active buffer if they fit and wakes the thread. When they do not
@@ -58,5 +60,6 @@ private:
 
     std::atomic<bool> terminated_{false};
     bool reapplied_ = false;  // line settings written back once for FlowBug
+    std::atomic<bool> finished_{true};
     std::thread thread_;
 };

@@ -10,13 +10,6 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int maxMs = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done();
-}
-
 TEST(MyCommFlowBug, NothingIsWrittenWhileTheHandshakeLineIsOff) {
     struct Case {
         TMyCommFlowControl flow;
@@ -38,14 +31,14 @@ TEST(MyCommFlowBug, NothingIsWrittenWhileTheHandshakeLineIsOff) {
 
         comm.SendString("held");
         // The send thread looks at the lines again and again, and writes nothing meanwhile.
-        ASSERT_TRUE(WaitFor([&] { return log->modemReads >= 5; }));
+        ASSERT_TRUE(WaitForThreads([&] { return log->modemReads >= 5; }));
         EXPECT_EQ(log->writes, 0);
         EXPECT_EQ(pty.Drain(), "");
 
         // The other line does not release it.
         log->modemLines = static_cast<int>((modemline::Cts | modemline::Dsr) & ~c.line);
         const int reads = log->modemReads;
-        ASSERT_TRUE(WaitFor([&] { return log->modemReads >= reads + 3; }));
+        ASSERT_TRUE(WaitForThreads([&] { return log->modemReads >= reads + 3; }));
         EXPECT_EQ(log->writes, 0);
 
         log->modemLines = static_cast<int>(c.line);

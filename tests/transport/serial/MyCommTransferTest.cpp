@@ -122,15 +122,12 @@ TEST(MyCommTransfer, CloseDuringLargeWriteEndsBothThreadsAndRaisesNothingAfter) 
     // send thread is inside a write; the second waits in the other buffer.
     l.comm.SendString(Pattern(32768));
     l.comm.SendString(Pattern(32768, 1));
-    ASSERT_TRUE(RunUntilFor(l.loop, [&] { return l.log->writes > 0; }));
+    ASSERT_TRUE(WaitForThreads([&] { return l.log->writes > 0; }));
 
     // A received chunk handed to the UI thread but not yet delivered when Close comes.
     const int posted = l.loop.posts;
     ASSERT_TRUE(l.pty.Send("late"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (l.loop.posts == posted && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GT(l.loop.posts, posted);
+    ASSERT_TRUE(WaitForThreads([&] { return l.loop.posts > posted; }));
 
     l.comm.Close();
     EXPECT_FALSE(l.comm.IsOpen());
@@ -145,6 +142,20 @@ TEST(MyCommTransfer, CloseDuringLargeWriteEndsBothThreadsAndRaisesNothingAfter) 
     l.comm.SendString("again");
     EXPECT_EQ(l.pty.Receive(5), "again");
     l.comm.Close();
+}
+
+TEST(MyCommTransfer, CloseAbortsAWriteThatBeganJustAfterItsPurge) {
+    Line l;
+    // At 110 bit/s a full batch may take two hours by its time-out; nobody reads the far end.
+    l.comm.SetBaudRate(110);
+    l.comm.SetQueueOut(65535);
+    l.comm.Open();
+    l.log->holdWritesUntilPurges = l.log->purges + 1;
+    l.comm.SendString(Pattern(65535));
+    ASSERT_TRUE(WaitForThreads([&] { return l.log->writes > 0; }));
+    l.comm.Close();  // a hang here is the fault
+    EXPECT_FALSE(l.comm.IsOpen());
+    EXPECT_TRUE(l.errors.empty());
 }
 
 TEST(MyCommTransfer, CloseWhileWriteWaitsReturnsWithoutQueuing) {

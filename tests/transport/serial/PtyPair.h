@@ -14,6 +14,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/EventLoop.h"
 #include "platform/PollLoop.h"
@@ -118,4 +119,12 @@ inline void RunFor(PollLoop& loop, int ms) {
     bool expired = false;
     loop.AddTimer(loop.Now() + ms, [&] { expired = true; });
     loop.RunUntil([&] { return expired; });
+}
+
+// Waits, without running any loop, for a condition that another thread makes true.
+inline bool WaitForThreads(const std::function<bool()>& done, int maxMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
 }

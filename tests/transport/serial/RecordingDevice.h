@@ -3,8 +3,10 @@
 // set the modem input lines, which a pseudo-terminal does not have.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/SerialDevice.h"
@@ -19,6 +21,10 @@ struct DeviceLog {
     std::atomic<int> reads{0};
     std::atomic<int> modemReads{0};
     std::atomic<int> modemLines{-1};  // -1: ask the real device
+    std::atomic<int> purges{0};
+    // Writes start only once this many purges have been made, to begin one just after the
+    // purge of Close.
+    std::atomic<int> holdWritesUntilPurges{0};
 
     std::vector<std::uint32_t> Masks() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -43,7 +49,10 @@ public:
         return inner_->SetCommMask(events);
     }
     int SetupComm(std::uint32_t in, std::uint32_t out) override { return inner_->SetupComm(in, out); }
-    int Purge() override { return inner_->Purge(); }
+    int Purge() override {
+        ++log_->purges;
+        return inner_->Purge();
+    }
     int SetTimeouts(const CommTimeouts& t) override { return inner_->SetTimeouts(t); }
     int GetState(CommState& state) override {
         ++log_->getStates;
@@ -67,6 +76,7 @@ public:
     }
     int Write(const void* buffer, std::uint32_t count, std::uint32_t& done) override {
         ++log_->writes;
+        while (log_->purges < log_->holdWritesUntilPurges) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return inner_->Write(buffer, count, done);
     }
     int ModemStatus(std::uint32_t& lines) override {
