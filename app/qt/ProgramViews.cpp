@@ -1,0 +1,11 @@
+#include "ProgramViews.h"
+
+#include "ProductDlgView.h"
+#include "StartDlgView.h"
+#include "app/Program.h"
+
+ProgramViews::ProgramViews(Program& program)
+    : productDlg_(std::make_unique<ProductDlgView>(program.ProductDlg())),
+      startDlg_(std::make_unique<StartDlgView>(program.StartDlg())) {}
+
+ProgramViews::~ProgramViews() = default;

@@ -1,0 +1,59 @@
+// The program: one instance per user, the wizard's windows over the Qt event loop.
+
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+
+#include "app/Program.h"
+#include "app/qt/ProgramViews.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/HostInfo.h"
+#include "platform/SingleInstance.h"
+#include "platform/qt/JapaneseFont.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtFileDialog.h"
+#include "platform/qt/QtLoop.h"
+#include "platform/qt/QtText.h"
+
+int main(int argc, char** argv) {
+    // Before anything shows: a second start only asks the first one to come forward.
+    SingleInstance instance(Program::kInstanceLock, "TProductDlg");
+    const bool haveLock = instance.Acquire();
+    if (!haveLock) {
+        if (instance.Error().empty()) {
+            if (!instance.RequestRaise()) std::fprintf(stderr, "morvane: %s\n", instance.Error().c_str());
+            return 0;
+        }
+        // Without a place for the lock the program still serves the operator.
+        std::fprintf(stderr, "morvane: running without the single-instance lock: %s\n", instance.Error().c_str());
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Program::kTitle);
+    QApplication::setQuitOnLastWindowClosed(false);
+    UseJapaneseUiFont();
+
+    std::vector<std::string> args;
+    const QStringList qargs = QApplication::arguments();
+    // Only the first argument is used: the package description file.
+    if (qargs.size() > 1) args.push_back(S(qargs.at(1)));
+
+    QtLoop loop;
+    QtDialogs dialogs;
+    loop.SetErrorHandler([&dialogs](const std::string& text) { dialogs.Error(Program::kTitle, text); });
+    QtFileDialog files;
+    SystemClock clock;
+    SystemHostInfo host;
+    AppServices services{loop, dialogs, dialogs, files, clock, host};
+    StartupInfo startup{args, CurrentFolder(), ExecutableFolder(), TempFolder()};
+
+    Program program(services, startup);
+    ProgramViews views(program);
+    if (haveLock && !instance.Listen(loop, [&program] { program.RaiseRequested(); }))
+        std::fprintf(stderr, "morvane: a second start cannot reach this one: %s\n", instance.Error().c_str());
+
+    program.Start();
+    program.Run();
+    return 0;
+}

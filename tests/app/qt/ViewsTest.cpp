@@ -1,0 +1,127 @@
+// The wizard's windows on screen: places, texts, font, and clicks reaching the models.
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/Program.h"
+#include "app/qt/ProductDlgView.h"
+#include "app/qt/ProgramViews.h"
+#include "app/qt/StartDlgView.h"
+#include "app/qt/WrappedText.h"
+#include "app/uProductDlg.h"
+#include "app/uStartDlg.h"
+#include "platform/Clock.h"
+#include "platform/HostInfo.h"
+#include "platform/ScriptedFileDialog.h"
+#include "platform/ScriptedOperator.h"
+#include "platform/qt/QtLoop.h"
+#include "platform/qt/QtText.h"
+
+namespace {
+
+const std::string kExample = std::string(MORVANE_SOURCE_DIR) + "/examples/package/vx500-240.ini";
+
+struct Gui {
+    QtLoop loop;
+    ScriptedOperator op{&loop};
+    ScriptedFileDialog files;
+    FixedClock clock{{2026, 12, 15, 1, 46, 50}};
+    FixedHostInfo host{"192.0.2.10"};
+    AppServices services{loop, op, op, files, clock, host};
+    Program program{services, StartupInfo{{kExample}, "/tmp", "/opt/morvane", "/tmp"}};
+    ProgramViews views{program};
+    Gui() { program.Start(); }
+};
+
+// Every character of text has a glyph in the font the widget draws with.
+void ExpectDrawable(const QWidget* w, const QString& text) {
+    QFontMetrics fm(w->font());
+    for (QChar c : text)
+        if (!c.isSpace()) EXPECT_TRUE(fm.inFont(c)) << "no glyph for U+" << std::hex << int(c.unicode());
+}
+
+TEST(Views, PackageWindowAsDesigned) {
+    Gui g;
+    ProductDlgView& v = g.views.ProductDlg();
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_FALSE(g.views.StartDlg().isVisible());
+    EXPECT_EQ(v.windowTitle(), QString("製品の選択"));
+    EXPECT_EQ(v.size(), QSize(296, 119));
+    EXPECT_EQ(v.minimumSize(), v.maximumSize());
+    EXPECT_FALSE(v.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(v.eInfFilePath()->geometry(), QRect(58, 60, 173, 20));
+    EXPECT_EQ(v.eInfFilePath()->text(), Q(kExample));
+    EXPECT_EQ(v.bRef()->geometry(), QRect(240, 60, 47, 21));
+    EXPECT_EQ(v.Next()->geometry(), QRect(10, 90, 101, 23));
+    EXPECT_EQ(v.Exit()->geometry(), QRect(186, 90, 101, 23));
+    EXPECT_EQ(v.bRef()->text(), QString("参照..."));
+    EXPECT_EQ(v.Next()->text(), QString("次へ"));
+    EXPECT_EQ(v.Exit()->text(), QString("終了"));
+    ExpectDrawable(&v, Q(TProductDlg::kLabel1));
+}
+
+TEST(Views, TypingAndClickingReachTheModels) {
+    Gui g;
+    ProductDlgView& pv = g.views.ProductDlg();
+    pv.eInfFilePath()->clear();
+    QTest::keyClicks(pv.eInfFilePath(), "typed.ini");
+    EXPECT_EQ(g.program.ProductDlg().eInfFilePath(), "typed.ini");
+
+    g.program.ProductDlg().SeteInfFilePath(kExample);
+    EXPECT_EQ(pv.eInfFilePath()->text(), Q(kExample));
+    QTest::mouseClick(pv.Next(), Qt::LeftButton);
+    ASSERT_TRUE(g.op.Boxes().empty());
+    StartDlgView& sv = g.views.StartDlg();
+    EXPECT_FALSE(pv.isVisible());
+    EXPECT_TRUE(sv.isVisible());
+
+    EXPECT_EQ(sv.windowTitle(), QString("インストール内容"));
+    EXPECT_EQ(sv.size(), QSize(340, 183));
+    EXPECT_EQ(sv.welcomeMsg1()->geometry(), QRect(76, 20, 253, 47));
+    EXPECT_EQ(sv.welcomeMsg2()->geometry(), QRect(20, 84, 309, 66));
+    EXPECT_EQ(sv.welcomeMsg1()->font().pixelSize(), 13);
+    EXPECT_EQ(sv.welcomeMsg1()->text(), QString("このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0 pl.01 をｲﾝｽﾄｰﾙします。"));
+    EXPECT_EQ(sv.welcomeMsg2()->text(), Q(TStartDlg::kWelcomeMsg2));
+    EXPECT_EQ(sv.RouterIcon()->geometry(), QRect(24, 30, 32, 32));
+    EXPECT_FALSE(sv.RouterIcon()->pixmap().isNull());
+    EXPECT_EQ(sv.bReturn()->geometry(), QRect(10, 154, 89, 23));
+    EXPECT_EQ(sv.bOK()->geometry(), QRect(125, 154, 89, 23));
+    EXPECT_EQ(sv.bCancel()->geometry(), QRect(240, 154, 89, 23));
+    // The texts fit their places, and every glyph is there, half-width katakana included.
+    EXPECT_LE(sv.welcomeMsg1()->neededHeight(), sv.welcomeMsg1()->height());
+    EXPECT_LE(sv.welcomeMsg2()->neededHeight(), sv.welcomeMsg2()->height());
+    EXPECT_LE(sv.welcomeMsg2()->geometry().bottom(), sv.bOK()->geometry().top());
+    ExpectDrawable(sv.welcomeMsg1(), sv.welcomeMsg1()->text());
+    ExpectDrawable(sv.welcomeMsg2(), sv.welcomeMsg2()->text());
+
+    QTest::mouseClick(sv.bReturn(), Qt::LeftButton);
+    EXPECT_TRUE(pv.isVisible());
+    EXPECT_FALSE(sv.isVisible());
+}
+
+TEST(Views, CloseBoxRunsTheExitQuestion) {
+    Gui g;
+    QTest::mouseClick(g.views.ProductDlg().Next(), Qt::LeftButton);
+    g.op.Answer(MsgResult::No);
+    g.views.StartDlg().close();
+    ASSERT_EQ(g.op.Boxes().size(), 1u);
+    EXPECT_EQ(g.op.Boxes()[0].text, "終了してもよろしいですか？");
+    EXPECT_TRUE(g.views.StartDlg().isVisible());
+    EXPECT_FALSE(g.program.Ended());
+}
+
+TEST(Views, RaiseRequestRestoresTheMinimisedPackageWindow) {
+    Gui g;
+    g.views.ProductDlg().showMinimized();
+    ASSERT_TRUE(g.views.ProductDlg().isMinimized());
+    g.program.RaiseRequested();
+    EXPECT_FALSE(g.views.ProductDlg().isMinimized());
+    EXPECT_TRUE(g.views.ProductDlg().isVisible());
+}
+
+}  // namespace

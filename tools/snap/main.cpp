@@ -1,0 +1,117 @@
+// snap: renders every window of the program offscreen into PNG files, with a title bar drawn
+// around each so that its caption shows. The windows are filled from the example package.
+//   snap --out DIR [--package FILE]
+// Writes DIR/<window class>.png, e.g. TProductDlg.png and TStartDlg.png.
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QPixmap>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/Program.h"
+#include "app/qt/ProductDlgView.h"
+#include "app/qt/ProgramViews.h"
+#include "app/qt/StartDlgView.h"
+#include "app/uProductDlg.h"
+#include "app/uStartDlg.h"
+#include "platform/Clock.h"
+#include "platform/HostInfo.h"
+#include "platform/ScriptedFileDialog.h"
+#include "platform/ScriptedOperator.h"
+#include "platform/qt/JapaneseFont.h"
+#include "platform/qt/QtLoop.h"
+#include "platform/qt/QtText.h"
+
+namespace {
+
+// The window's client area inside a plain frame with its caption and close box.
+QImage Framed(QWidget& w) {
+    const int border = 1, title = 26;
+    QPixmap client = w.grab();
+    const qreal ratio = client.devicePixelRatio();
+    const QSize size = w.size();
+    QImage img(QSize(size.width() + 2 * border, size.height() + title + border) * ratio, QImage::Format_ARGB32);
+    img.setDevicePixelRatio(ratio);
+    img.fill(QColor(120, 120, 120));
+    QPainter p(&img);
+    p.fillRect(QRect(border, border, size.width(), title - border), QColor(255, 255, 255));
+    QFont f = JapaneseUiFont();
+    f.setPixelSize(12);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRect(border + 8, border, size.width() - 40, title - border), Qt::AlignVCenter | Qt::AlignLeft,
+               w.windowTitle());
+    // The close box, the only one these windows have.
+    const int x = border + size.width() - 20, y = border + (title - border) / 2;
+    p.setPen(QPen(Qt::black, 1.2));
+    p.drawLine(x - 5, y - 5, x + 5, y + 5);
+    p.drawLine(x - 5, y + 5, x + 5, y - 5);
+    p.drawPixmap(border, title, client);
+    return img;
+}
+
+bool Save(QWidget& w, const QString& dir, const char* name) {
+    QString path = QDir(dir).filePath(QString(name) + ".png");
+    if (!Framed(w).save(path)) {
+        std::fprintf(stderr, "snap: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out, package = std::string(MORVANE_SOURCE_DIR) + "/examples/package/vx500-240.ini";
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
+            out = argv[++i];
+        else if (!std::strcmp(argv[i], "--package") && i + 1 < argc)
+            package = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: snap --out DIR [--package FILE]\n");
+            return 2;
+        }
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "usage: snap --out DIR [--package FILE]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Twice the pixels, so that the Japanese reads well in the README.
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Program::kTitle);
+    UseJapaneseUiFont();
+    if (!QDir().mkpath(QString::fromLocal8Bit(out.c_str()))) {
+        std::fprintf(stderr, "snap: cannot create %s\n", out.c_str());
+        return 1;
+    }
+    const QString dir = QString::fromLocal8Bit(out.c_str());
+
+    QtLoop loop;
+    ScriptedOperator op(&loop);
+    ScriptedFileDialog files;
+    FixedClock clock({2026, 12, 15, 1, 46, 50});
+    FixedHostInfo host("192.168.1.10");
+    AppServices services{loop, op, op, files, clock, host};
+    // The path as an operator on Windows would see it.
+    Program program(services, StartupInfo{{"C:\\Tessarine\\vx500-240.ini"}, "", "", ""});
+    ProgramViews views(program);
+    program.Start();
+
+    bool ok = Save(views.ProductDlg(), dir, "TProductDlg");
+
+    program.ProductDlg().SeteInfFilePath(package);
+    loop.Invoke([&] { program.ProductDlg().NextClick(); });
+    if (!program.StartDlg().Visible()) {
+        std::fprintf(stderr, "snap: the example package %s did not open\n", package.c_str());
+        return 1;
+    }
+    ok = Save(views.StartDlg(), dir, "TStartDlg") && ok;
+    return ok ? 0 : 1;
+}
