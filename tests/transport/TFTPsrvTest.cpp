@@ -313,6 +313,30 @@ TEST_F(TFTPTest, StopDuringATransferClosesFileAndSocketWithoutFinish) {
     EXPECT_EQ(What(), (Strings{"transfer start", "progress 512", "stop", "stop", "start active"}));
 }
 
+#ifndef _WIN32
+TEST_F(TFTPTest, TheFileIsLetGoOnceItsLastBlockIsOut) {
+    Write("fw.rez", Pattern(700));
+    StartServer();
+    int writer = ::open(Path("fw.rez").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(10);
+    EXPECT_NE(::flock(writer, LOCK_EX | LOCK_NB), 0) << "held while blocks remain";
+    client.Send(Ack(1), server);
+    loop.RunFor(10);
+    // The last block is out but not yet acknowledged: its resends come from the packet kept.
+    EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0) << "let go after the last block";
+    ::flock(writer, LOCK_UN);
+    client.Send(Ack(1), server);
+    client.Send(Ack(2), server);
+    Settle(1000);
+    ::close(writer);
+    ASSERT_EQ(client.packets.size(), 3u);
+    EXPECT_EQ(client.packets[2].bytes, client.packets[1].bytes);
+    EXPECT_EQ(What().back(), "transfer finish");
+}
+#endif
+
 TEST_F(TFTPTest, APortInUseGivesABindErrorThenOnStartAndStaysInactive) {
     UdpSocket holder(loop);
     ASSERT_TRUE(holder.Open("127.0.0.1", 0));
