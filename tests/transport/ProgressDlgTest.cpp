@@ -15,11 +15,16 @@ public:
     std::string folder;
     std::string current;
     Strings* log = nullptr;
+    const TProgressDlg* transferWindow = nullptr;
     std::string PackageFolder() const override { return folder; }
     std::string CurrentFile() const override { return current; }
     void StopTimer3() override { log->push_back("StopTimer3"); }
     void EnableExit() override { log->push_back("EnableExit"); }
-    void CloseStatusDlg() override { log->push_back("CloseStatusDlg"); }
+    void CloseStatusDlg() override {
+        // The transfer window (and its server) must be gone before the status window closes.
+        const bool up = transferWindow && (transferWindow->Visible() || transferWindow->TFTPsrv1.Active());
+        log->push_back(up ? "CloseStatusDlg with the transfer window up" : "CloseStatusDlg");
+    }
 };
 
 class ProgressDlgTest : public TFTPTest {
@@ -28,6 +33,7 @@ protected:
         TFTPTest::SetUp();
         host.folder = dir_.string() + "/";
         host.log = &calls;
+        host.transferWindow = &dlg;
         op.OnBox = [this](const RecordedBox& b) { calls.push_back("box " + b.caption); };
         dlg.SetHost(&host);
         dlg.TFTPsrv1.SetPort(0);
