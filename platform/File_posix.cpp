@@ -20,6 +20,8 @@ static FileOpenFailure Classify(int err) {
         case EBUSY:
             return FileOpenFailure::InUse;
         case EISDIR:
+        case ENXIO:   // a socket, or a device without its driver
+        case ENODEV:  // a device without its driver, on some kernels
             return FileOpenFailure::NotAFile;
         default:
             return FileOpenFailure::Other;
@@ -41,7 +43,6 @@ bool InputFile::Open(const std::string& path) {
             err = EISDIR;
         } else if (!S_ISREG(st.st_mode)) {
             err = ENODEV;
-            failure_ = FileOpenFailure::NotAFile;
         } else if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
             // A writer holding an exclusive lock: the POSIX form of a sharing conflict.
             err = errno;
@@ -50,7 +51,7 @@ bool InputFile::Open(const std::string& path) {
     }
     if (err != 0) {
         error_ = err;
-        if (err != ENODEV) failure_ = Classify(err);
+        failure_ = Classify(err);
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

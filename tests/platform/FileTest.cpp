@@ -8,8 +8,12 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 namespace fs = std::filesystem;
@@ -59,6 +63,20 @@ TEST_F(InputFileTest, PosixNamedPipeAndWriterLockAndPermissions) {
     ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
     EXPECT_FALSE(f.Open(Path("pipe")));  // must not hang waiting for a writer
     EXPECT_EQ(f.Failure(), FileOpenFailure::NotAFile);
+
+    // A socket file cannot be opened at all; it is still no file to read, whatever failed before.
+    EXPECT_FALSE(f.Open(Path("none")));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = Path("sock");
+    ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, sockPath.c_str(), sockPath.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_FALSE(f.Open(sockPath));
+    EXPECT_EQ(f.Failure(), FileOpenFailure::NotAFile);
+    ::close(sock);
 
     int writer = ::open(Path("data.bin").c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
