@@ -140,6 +140,26 @@ TEST_F(TFTPTest, TheWaitCountsFromEachSendAndMaxTimeoutIsReadAtEachTick) {
     EXPECT_EQ(block2[1], 5500);
 }
 
+TEST_F(TFTPTest, EachNewBlockHasItsOwnRetries) {
+    Write("fw.rez", Pattern(1000));
+    StartServer();
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(35000);  // block 1 resent at 10, 20 and 30 s
+    client.Send(Ack(1), server);
+    Settle();
+    EXPECT_EQ(std::vector<Event>(events.begin() + 2, events.end()),
+              (std::vector<Event>{{10000, "retry 1"},
+                                  {20000, "retry 2"},
+                                  {30000, "retry 3"},
+                                  {35000, "progress 1000"},
+                                  {45000, "retry 1"},
+                                  {55000, "retry 2"},
+                                  {65000, "retry 3"},
+                                  {75000, "retry 4"},
+                                  {85000, "timeout"},
+                                  {85000, "transfer finish"}}));
+}
+
 TEST_F(TFTPTest, StrangersAndASecondReadRequestChangeNothing) {
     const std::string data = Pattern(1500);
     Write("fw.rez", data);
@@ -368,6 +388,11 @@ TEST_F(TFTPTest, StartWhileActiveAbandonsTheTransferQuietly) {
     client.Send(Rrq("fw.rez"), server);
     loop.RunFor(10);
     srv.Start();
+#ifndef _WIN32
+    int writer = ::open(Path("fw.rez").c_str(), O_RDWR);
+    EXPECT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0) << "the abandoned transfer's file was closed";
+    ::close(writer);
+#endif
     Settle(120000);
     EXPECT_EQ(client.packets.size(), 1u) << "no resends of the abandoned block";
     EXPECT_EQ(What(), (Strings{"transfer start", "progress 512"}));
