@@ -382,6 +382,31 @@ TEST_F(TFTPTest, HandlersMayStopTheServer) {
     EXPECT_EQ(What(), (Strings{"transfer start", "progress 512", "progress 1024", "stop"}));
 }
 
+TEST_F(TFTPTest, HandlersOfTheTransferStartAndOfARetryMayStopTheServerToo) {
+    Write("fw.rez", Pattern(2000));
+    StartServer();
+    srv.OnTransferStart = [this](TTFTPsrv& s) {
+        Log("transfer start");
+        s.Stop();
+    };
+    client.Send(Rrq("fw.rez"), server);
+    Settle(120000);
+    EXPECT_TRUE(client.packets.empty()) << "no block read or sent for a transfer stopped at its start";
+    EXPECT_EQ(What(), (Strings{"transfer start", "stop"}));
+
+    srv.OnTransferStart = nullptr;
+    srv.OnRetry = [this](TTFTPsrv& s, int n) {
+        Log("retry " + std::to_string(n));
+        s.Stop();
+    };
+    StartServer();
+    client.Send(Rrq("fw.rez"), server);
+    Settle(120000);
+    EXPECT_EQ(client.packets.size(), 1u) << "the block is not resent";
+    EXPECT_EQ(What(), (Strings{"progress 512", "retry 1", "stop"}));
+    EXPECT_EQ(srv.State(), TTFTPsrv::tsIdle);
+}
+
 TEST_F(TFTPTest, StartWhileActiveAbandonsTheTransferQuietly) {
     Write("fw.rez", Pattern(2000));
     StartServer();
