@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "FileLookup.h"
+#include "WinText.h"
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
@@ -14,7 +15,7 @@ std::optional<std::string> FindFileNoCase(const std::string& folder, const std::
     if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/:") != std::string::npos)
         return std::nullopt;
     std::string path = JoinPath(folder, name);
-    DWORD attr = ::GetFileAttributesA(path.c_str());
+    DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());
     if (attr == INVALID_FILE_ATTRIBUTES) return std::nullopt;
     return path;
 }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "File.h"
+#include "WinText.h"
 
 static HANDLE Native(std::intptr_t h) {
     return reinterpret_cast<HANDLE>(h);
@@ -27,14 +28,14 @@ static FileOpenFailure Classify(DWORD err) {
 
 bool InputFile::Open(const std::string& path) {
     Close();
-    DWORD attr = ::GetFileAttributesA(path.c_str());
+    DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) {
         error_ = ERROR_DIRECTORY;
         failure_ = FileOpenFailure::NotAFile;
         return false;
     }
     // No sharing: nobody may write or delete the file while it is being sent.
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    HANDLE h = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error_ = static_cast<int>(::GetLastError());
@@ -79,7 +80,7 @@ long InputFile::Read(void* buffer, std::size_t len) {
 
 std::optional<std::uint64_t> FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (!::GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }

@@ -3,16 +3,9 @@
 #include <vector>
 
 #include "Folders.h"
+#include "WinText.h"
 
 namespace {
-
-std::string ToUtf8(const wchar_t* w, int len) {
-    if (len <= 0) return {};
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, w, len, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, w, len, s.data(), n, nullptr, nullptr);
-    return s;
-}
 
 std::string WithoutTrailingSeparator(std::string s) {
     // Keep the separator of a drive root ("C:\").
@@ -28,7 +21,7 @@ std::string CurrentFolder() {
     std::vector<wchar_t> buf(n);
     DWORD got = ::GetCurrentDirectoryW(n, buf.data());
     if (got == 0 || got >= n) return {};
-    return WithoutTrailingSeparator(ToUtf8(buf.data(), static_cast<int>(got)));
+    return WithoutTrailingSeparator(WideToUtf8(buf.data(), static_cast<int>(got)));
 }
 
 std::string ExecutableFolder() {
@@ -37,7 +30,7 @@ std::string ExecutableFolder() {
         DWORD got = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
         if (got == 0) return CurrentFolder();
         if (got < buf.size()) {
-            std::string path = ToUtf8(buf.data(), static_cast<int>(got));
+            std::string path = WideToUtf8(buf.data(), static_cast<int>(got));
             auto sep = path.find_last_of("\\/");
             if (sep == std::string::npos) return CurrentFolder();
             return WithoutTrailingSeparator(path.substr(0, sep + 1));
@@ -51,7 +44,7 @@ std::string TempFolder() {
     wchar_t buf[MAX_PATH + 2] = {};
     DWORD got = ::GetTempPathW(MAX_PATH + 1, buf);
     if (got == 0 || got > MAX_PATH + 1) return CurrentFolder();
-    return WithoutTrailingSeparator(ToUtf8(buf, static_cast<int>(got)));
+    return WithoutTrailingSeparator(WideToUtf8(buf, static_cast<int>(got)));
 }
 
 char FolderSeparator() { return '\\'; }

@@ -4,16 +4,9 @@
 
 #include "EventLoop.h"
 #include "SingleInstance.h"
+#include "WinText.h"
 
 namespace {
-
-std::wstring Wide(const std::string& s) {
-    if (s.empty()) return {};
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
 
 std::string LastErrorText(const std::string& what) {
     DWORD code = ::GetLastError();
@@ -29,7 +22,7 @@ std::string LastErrorText(const std::string& what) {
 constexpr LRESULT kAck = 0x5241;  // what the running instance answers once it has raised
 
 UINT RaiseMessage(const std::string& name) {
-    return ::RegisterWindowMessageW(Wide(name + ".raise").c_str());
+    return ::RegisterWindowMessageW(Utf8ToWide(name + ".raise").c_str());
 }
 
 }  // namespace
@@ -63,7 +56,7 @@ SingleInstance::SingleInstance(std::string name, std::string windowClass)
 SingleInstance::~SingleInstance() {
     if (impl_->window) ::DestroyWindow(impl_->window);
     if (impl_->windowClass)
-        ::UnregisterClassW(Wide(windowClass_).c_str(), ::GetModuleHandleW(nullptr));
+        ::UnregisterClassW(Utf8ToWide(windowClass_).c_str(), ::GetModuleHandleW(nullptr));
     if (impl_->mutex) ::CloseHandle(impl_->mutex);
 }
 
@@ -73,7 +66,7 @@ bool SingleInstance::Acquire() {
     error_.clear();
     if (impl_->mutex) return true;
     // Creating and testing in one call leaves no gap between two starts.
-    HANDLE m = ::CreateMutexW(nullptr, FALSE, Wide(name_).c_str());
+    HANDLE m = ::CreateMutexW(nullptr, FALSE, Utf8ToWide(name_).c_str());
     if (!m) {
         error_ = LastErrorText("cannot create the mutex " + name_);
         return false;
@@ -93,7 +86,7 @@ bool SingleInstance::Listen(EventLoop& loop, std::function<void()> onRaise) {
         return false;
     }
     HINSTANCE module = ::GetModuleHandleW(nullptr);
-    std::wstring cls = Wide(windowClass_);
+    std::wstring cls = Utf8ToWide(windowClass_);
     WNDCLASSW wc{};
     wc.lpfnWndProc = &Impl::WndProc;
     wc.hInstance = module;
@@ -123,7 +116,7 @@ bool SingleInstance::RequestRaise(int waitMs) {
     HWND target = nullptr;
     // The running instance may hold the mutex and not have its window yet.
     for (;;) {
-        target = ::FindWindowW(Wide(windowClass_).c_str(), nullptr);
+        target = ::FindWindowW(Utf8ToWide(windowClass_).c_str(), nullptr);
         if (target || static_cast<int>(::GetTickCount() - start) >= waitMs) break;
         ::Sleep(20);
     }
