@@ -3,6 +3,7 @@
 #include "uProductDlg.h"
 #include "uStartDlg.h"
 #include "platform/EventLoop.h"
+#include "transport/uProgressDlg.h"
 
 Program::Program(const AppServices& services, const StartupInfo& startup) : services_(services) {
     // The windows are created in this order, the first being the main window:
@@ -12,6 +13,9 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
     windows_.ProductDlg = productDlg_.get();
     startDlg_ = std::make_unique<TStartDlg>(services_, windows_);
     windows_.StartDlg = startDlg_.get();
+    // The status and login windows come here once the program has them.
+    progressDlg_ = std::make_unique<TProgressDlg>(services_.loop, services_.dialogs, services_.screen);
+    windows_.ProgressDlg = progressDlg_.get();
 
     productDlg_->OnMainClosed = [this] { services_.loop.Quit(); };
 }

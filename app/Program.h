@@ -10,6 +10,7 @@
 
 class TProductDlg;
 class TStartDlg;
+class TProgressDlg;
 
 class Program {
 public:
@@ -23,6 +24,7 @@ public:
 
     TProductDlg& ProductDlg() { return *productDlg_; }
     TStartDlg& StartDlg() { return *startDlg_; }
+    TProgressDlg& ProgressDlg() { return *progressDlg_; }
     WizardWindows& Windows() { return windows_; }
 
     // Shows the main window, the only one visible at start.
@@ -39,4 +41,5 @@ private:
     WizardWindows windows_;
     std::unique_ptr<TProductDlg> productDlg_;
     std::unique_ptr<TStartDlg> startDlg_;
+    std::unique_ptr<TProgressDlg> progressDlg_;
 };

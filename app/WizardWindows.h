@@ -7,10 +7,13 @@ class Form;
 class RunRecord;
 class TProductDlg;
 class TStartDlg;
+class TProgressDlg;
 
 struct WizardWindows {
     TProductDlg* ProductDlg = nullptr;
     TStartDlg* StartDlg = nullptr;
+    // The file transfer window, shown by the install sequence for each file.
+    TProgressDlg* ProgressDlg = nullptr;
     // The connection window, next after the plan window.
     Form* SelectDlg = nullptr;
     // The status window's text and the router transcript, for the log files.

@@ -36,7 +36,10 @@ void TProgressDlg::FormShow() {
     label1_ = Format(kTransferring, fileName_);
 
     std::string folder = host_ ? host_->PackageFolder() : std::string();
-    if (folder.empty() || (folder.back() != '/' && folder.back() != kPathSeparator)) folder += kPathSeparator;
+    // Without a package folder there is nothing to serve: an empty root would be the root of
+    // the file system, so the server stays stopped and the router's request goes unanswered.
+    const bool serve = !folder.empty();
+    if (serve && folder.back() != '/' && folder.back() != kPathSeparator) folder += kPathSeparator;
     TFTPsrv1.SetRootPath(folder);
 
     // The bar counts bytes. A file the lookup cannot find will not be sent either (the
@@ -48,7 +51,7 @@ void TProgressDlg::FormShow() {
     }
     SetProgress(0, size ? static_cast<std::int64_t>(*size) : 100, 0);
 
-    TFTPsrv1.Start();
+    if (serve) TFTPsrv1.Start();
     animate1Active_ = true;
     Changed();
 }

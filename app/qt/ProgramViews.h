@@ -7,6 +7,7 @@
 class Program;
 class ProductDlgView;
 class StartDlgView;
+class ProgressDlgView;
 
 class ProgramViews {
 public:
@@ -15,8 +16,10 @@ public:
 
     ProductDlgView& ProductDlg() { return *productDlg_; }
     StartDlgView& StartDlg() { return *startDlg_; }
+    ProgressDlgView& ProgressDlg() { return *progressDlg_; }
 
 private:
     std::unique_ptr<ProductDlgView> productDlg_;
     std::unique_ptr<StartDlgView> startDlg_;
+    std::unique_ptr<ProgressDlgView> progressDlg_;
 };

@@ -96,6 +96,16 @@ TEST_F(ProgressDlgTest, AFileTheLookupCannotFindLeavesTheBarEmpty) {
     EXPECT_EQ(dlg.ProgressPosition(), 0);
 }
 
+TEST_F(ProgressDlgTest, WithoutAPackageFolderNothingIsServed) {
+    // An empty folder must never become the root of the file system.
+    host.folder.clear();
+    ShowFor("fw.rez");
+    EXPECT_FALSE(dlg.TFTPsrv1.Active());
+    EXPECT_TRUE(dlg.Visible());
+    EXPECT_TRUE(dlg.Close());
+    EXPECT_TRUE(op.Boxes().empty());
+}
+
 TEST_F(ProgressDlgTest, ATimeoutReportsAndClosesBothWindows) {
     Write("fw.rez", Pattern(3000));
     ShowFor("fw.rez");

@@ -24,6 +24,9 @@
 #include "platform/qt/JapaneseFont.h"
 #include "platform/qt/QtLoop.h"
 #include "platform/qt/QtText.h"
+#include "transport/TransferWindowHost.h"
+#include "transport/qt/ProgressDlgView.h"
+#include "transport/uProgressDlg.h"
 
 namespace {
 
@@ -52,6 +55,21 @@ QImage Framed(QWidget& w) {
     p.drawPixmap(border, title, client);
     return img;
 }
+
+// Stands in for the install sequence while the transfer window is shown for its picture.
+class SnapTransferHost : public TransferWindowHost {
+public:
+    SnapTransferHost(std::string folder, std::string file) : folder_(std::move(folder)), file_(std::move(file)) {}
+    std::string PackageFolder() const override { return folder_; }
+    std::string CurrentFile() const override { return file_; }
+    void StopTimer3() override {}
+    void EnableExit() override {}
+    void CloseStatusDlg() override {}
+
+private:
+    std::string folder_;
+    std::string file_;
+};
 
 bool Save(QWidget& w, const QString& dir, const char* name) {
     QString path = QDir(dir).filePath(QString(name) + ".png");
@@ -113,5 +131,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     ok = Save(views.StartDlg(), dir, "TStartDlg") && ok;
+    program.StartDlg().Hide();
+
+    // The transfer window part-way through the release file: its server runs on a free
+    // loopback port, and the bar stands where a router would have taken 60% of the file.
+    TProgressDlg& progress = program.ProgressDlg();
+    const std::string file = program.StartDlg().ReleaseFile();
+    SnapTransferHost transferHost(program.StartDlg().PackageFolder(), file);
+    progress.SetHost(&transferHost);
+    progress.TFTPsrv1.SetPort(0);
+    progress.TFTPsrv1.SetBindAddress("127.0.0.1");
+    progress.SetFileName(file);
+    loop.Invoke([&] { progress.Show(); });
+    const std::int64_t shown = progress.ProgressMax() * 6 / 10;
+    loop.Invoke([&] { progress.TFTPsrv1Progress(progress.TFTPsrv1, static_cast<std::uint32_t>(shown)); });
+    ok = Save(views.ProgressDlg(), dir, "TProgressDlg") && ok;
+    loop.Invoke([&] { progress.Close(); });
     return ok ? 0 : 1;
 }
