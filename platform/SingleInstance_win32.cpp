@@ -10,13 +10,8 @@ namespace {
 
 std::string LastErrorText(const std::string& what) {
     DWORD code = ::GetLastError();
-    char* msg = nullptr;
-    ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<char*>(&msg), 0, nullptr);
-    std::string text = what + ": " + (msg ? msg : std::to_string(code));
-    if (msg) ::LocalFree(msg);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
+    std::string text = SystemErrorText(code);
+    return what + ": " + (text.empty() ? std::to_string(code) : text);
 }
 
 constexpr LRESULT kAck = 0x5241;  // what the running instance answers once it has raised

@@ -6,6 +6,7 @@
 
 #include "SocketInit.h"
 #include "SocketSys.h"
+#include "WinText.h"
 
 namespace {
 sockaddr_in ToNative(const SocketAddress& a) {
@@ -33,15 +34,7 @@ int SocketErrorAddressInUse() { return WSAEADDRINUSE; }
 int SocketErrorConnectionRefused() { return WSAECONNREFUSED; }
 int SocketErrorMessageSize() { return WSAEMSGSIZE; }
 
-std::string SocketErrorText(int code) {
-    char* text = nullptr;
-    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                               nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string r = n && text ? std::string(text, n) : std::string();
-    if (text) ::LocalFree(text);
-    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
-    return r;
-}
+std::string SocketErrorText(int code) { return SystemErrorText(static_cast<unsigned long>(code)); }
 
 namespace sys {
 void StartSockets() { EnsureSocketsStarted(); }

@@ -7,4 +7,6 @@
 
 std::wstring Utf8ToWide(const std::string& s);
 std::string WideToUtf8(const wchar_t* w, int len);
+// The system's text for an error number, in UTF-8 and without the trailing line break.
+std::string SystemErrorText(unsigned long code);
 #endif

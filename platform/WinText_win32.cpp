@@ -10,6 +10,17 @@ std::wstring Utf8ToWide(const std::string& s) {
     return w;
 }
 
+std::string SystemErrorText(unsigned long code) {
+    // The wide call, so that a Japanese system's text reaches the windows intact.
+    wchar_t* text = nullptr;
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::string r = n && text ? WideToUtf8(text, static_cast<int>(n)) : std::string();
+    if (text) ::LocalFree(text);
+    while (!r.empty() && (r.back() == '\n' || r.back() == '\r' || r.back() == ' ')) r.pop_back();
+    return r;
+}
+
 std::string WideToUtf8(const wchar_t* w, int len) {
     if (len <= 0) return {};
     int n = ::WideCharToMultiByte(CP_UTF8, 0, w, len, nullptr, 0, nullptr, nullptr);

@@ -1,14 +1,21 @@
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include "HostInfo.h"
+#include "SocketSys.h"
 
 std::string ResolveFirstIPv4(const std::string& name) {
     const std::string none = "0.0.0.0";
     if (name.empty()) return none;
+    sys::StartSockets();
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -27,6 +34,7 @@ std::string ResolveFirstIPv4(const std::string& name) {
 }
 
 std::string SystemHostInfo::HostName() {
+    sys::StartSockets();
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) return {};
     return name;
