@@ -7,5 +7,5 @@
 
 // Both return 0 or an errno value.
 int SetLineSpeed(int fd, std::uint32_t speed);
-// The speed in bit/s as the kernel holds it, standard or not.
-int GetLineSpeed(int fd, std::uint32_t& speed);
+// The speed in bit/s as the kernel holds it, standard or not; the input speed too if asked.
+int GetLineSpeed(int fd, std::uint32_t& speed, std::uint32_t* inputSpeed = nullptr);

@@ -17,13 +17,14 @@ int SetLineSpeed(int fd, std::uint32_t speed) {
     return 0;
 }
 
-int GetLineSpeed(int fd, std::uint32_t& speed) {
+int GetLineSpeed(int fd, std::uint32_t& speed, std::uint32_t* inputSpeed) {
     struct termios2 t;
     if (::ioctl(fd, TCGETS2, &t) != 0) return errno;
     speed = t.c_ospeed;
+    if (inputSpeed) *inputSpeed = t.c_ispeed;
     return 0;
 }
 #else
 int SetLineSpeed(int, std::uint32_t) { return EINVAL; }
-int GetLineSpeed(int, std::uint32_t&) { return EINVAL; }
+int GetLineSpeed(int, std::uint32_t&, std::uint32_t*) { return EINVAL; }
 #endif

@@ -87,6 +87,11 @@ int CommStateToTermios(const CommState& s, termios& t, bool& standard) {
         if (entry.speed == s.BaudRate) {
             cfsetispeed(&t, entry.constant);
             cfsetospeed(&t, entry.constant);
+#ifdef CIBAUD
+            // A speed set through the extended interface leaves its own input speed in these
+            // bits, which the C library never touches; cleared, the input follows the output.
+            t.c_cflag &= ~CIBAUD;
+#endif
             standard = true;
         }
     }
