@@ -151,4 +151,60 @@ TEST(MyCommSettings, WatchedEventsFollowEventsAndTransmitHandler) {
     }
 }
 
+TEST(MyCommSettings, TimeOutsFollowSpeedAndDataBits) {
+    struct Case {
+        std::uint32_t speed;
+        TMyCommByteSize size;
+        std::uint32_t perByte;  // ms: one character with 4 extra bits, rounded up
+    };
+    const Case cases[] = {
+        {9600, cbs8, 2}, {115200, cbs8, 1}, {110, cbs8, 110}, {300, cbs5, 30}, {2400, cbs7, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Recorded r;
+        r.comm.SetBaudRate(c.speed);
+        r.comm.SetByteSize(c.size);
+        r.comm.Open();
+        r.comm.Close();
+        std::lock_guard<std::mutex> lock(r.log->mutex);
+        EXPECT_EQ(r.log->timeouts.ReadIntervalTimeout, 0xFFFFFFFFu);
+        EXPECT_EQ(r.log->timeouts.ReadTotalTimeoutMultiplier, 0u);
+        EXPECT_EQ(r.log->timeouts.ReadTotalTimeoutConstant, 1000u);
+        EXPECT_EQ(r.log->timeouts.WriteTotalTimeoutMultiplier, c.perByte);
+        EXPECT_EQ(r.log->timeouts.WriteTotalTimeoutConstant, 1000u);
+    }
+}
+
+TEST(MyCommSettings, LineEventsAreLimitedToEvents) {
+    const std::uint32_t rx = EventMaskBit(evRxChar), tx = EventMaskBit(evTxEmpty);
+    const std::uint32_t cts = EventMaskBit(evCts), brk = EventMaskBit(evBreak);
+    struct Case {
+        TMyCommEvents events;
+        std::uint32_t occurred;
+        std::vector<std::uint32_t> raised;  // EventMask of each OnMyCommEvent
+    };
+    const Case cases[] = {
+        {{evCts}, cts | rx | tx | brk, {cts}},
+        {{evRxChar, evTxEmpty, evBreak}, cts | rx | tx | brk, {rx | tx | brk}},
+        {{evCts}, rx | tx, {}},  // received characters and an empty send queue alone are no line event
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.occurred);
+        Recorded r;
+        std::vector<std::uint32_t> raised;
+        r.comm.OnMyCommEvent = [&](TMyComm& sender, std::uint32_t mask) {
+            EXPECT_EQ(&sender, &r.comm);
+            raised.push_back(mask);
+        };
+        r.comm.SetEvents(c.events);
+        r.log->injectEvents = c.occurred;
+        r.comm.Open();
+        ASSERT_TRUE(WaitForThreads([&] { return r.log->injectEvents == 0; }));
+        RunFor(r.loop, 50);
+        r.comm.Close();
+        EXPECT_EQ(raised, c.raised);
+    }
+}
+
 }  // namespace

@@ -25,6 +25,9 @@ struct DeviceLog {
     // Writes start only once this many purges have been made, to begin one just after the
     // purge of Close.
     std::atomic<int> holdWritesUntilPurges{0};
+    // The next wait for line events returns these at once instead of waiting (0: none).
+    std::atomic<std::uint32_t> injectEvents{0};
+    CommTimeouts timeouts;  // the last SetTimeouts
 
     std::vector<std::uint32_t> Masks() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -53,7 +56,13 @@ public:
         ++log_->purges;
         return inner_->Purge();
     }
-    int SetTimeouts(const CommTimeouts& t) override { return inner_->SetTimeouts(t); }
+    int SetTimeouts(const CommTimeouts& t) override {
+        {
+            std::lock_guard<std::mutex> lock(log_->mutex);
+            log_->timeouts = t;
+        }
+        return inner_->SetTimeouts(t);
+    }
     int GetState(CommState& state) override {
         ++log_->getStates;
         return inner_->GetState(state);
@@ -67,7 +76,13 @@ public:
         return inner_->SetState(state);
     }
     int PrepareIo() override { return inner_->PrepareIo(); }
-    int WaitEvent(std::uint32_t& events) override { return inner_->WaitEvent(events); }
+    int WaitEvent(std::uint32_t& events) override {
+        if (std::uint32_t injected = log_->injectEvents.exchange(0)) {
+            events = injected;
+            return 0;
+        }
+        return inner_->WaitEvent(events);
+    }
     int ClearError(std::uint32_t* in, std::uint32_t* out) override { return inner_->ClearError(in, out); }
     int Read(void* buffer, std::uint32_t count, std::uint32_t& done) override {
         int r = inner_->Read(buffer, count, done);
