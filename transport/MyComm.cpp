@@ -87,10 +87,13 @@ void TMyComm::StopThreads() {
     {
         // A read or write that began right after the purge would wait out its time-out (up
         // to a minute for a large batch at a low speed): purge again until both have ended.
+        // Likewise a wait for line events that began after the mask was cleared: a driver may
+        // hold it until the mask is set again, and only setting it wakes such a wait.
         std::unique_lock<std::mutex> lock(finishMutex_);
         while (!threadFinished_.wait_for(lock, std::chrono::milliseconds(20), [this] {
             return receiveThread_->Finished() && sendThread_->Finished();
         })) {
+            if (!receiveThread_->Finished()) device_->SetCommMask(0);
             device_->Purge();
         }
     }

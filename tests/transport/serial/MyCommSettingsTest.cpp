@@ -146,8 +146,11 @@ TEST(MyCommSettings, WatchedEventsFollowEventsAndTransmitHandler) {
         if (c.transmitHandler) r.comm.OnMyCommTransmit = [](TMyComm&) {};
         r.comm.Open();
         r.comm.Close();
-        // The mask at Open, then none at Close.
-        EXPECT_EQ(r.log->Masks(), (std::vector<std::uint32_t>{c.watched, 0}));
+        // The mask at Open, then none at Close (perhaps more than once, while its threads end).
+        const std::vector<std::uint32_t> masks = r.log->Masks();
+        ASSERT_GE(masks.size(), 2u);
+        EXPECT_EQ(masks[0], c.watched);
+        for (std::size_t i = 1; i < masks.size(); ++i) EXPECT_EQ(masks[i], 0u);
     }
 }
 

@@ -158,6 +158,15 @@ TEST(MyCommTransfer, CloseAbortsAWriteThatBeganJustAfterItsPurge) {
     EXPECT_TRUE(l.errors.empty());
 }
 
+TEST(MyCommTransfer, CloseWakesAWaitForLineEventsThatBeganAfterTheMaskWasCleared) {
+    Line l;
+    l.log->holdWaitsUntilMaskCleared = true;
+    l.comm.Open();
+    l.comm.Close();  // a hang here is the fault
+    EXPECT_FALSE(l.comm.IsOpen());
+    EXPECT_TRUE(l.errors.empty());
+}
+
 TEST(MyCommTransfer, CloseWhileWriteWaitsReturnsWithoutQueuing) {
     Line l;
     l.comm.Open();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,10 @@ struct DeviceLog {
     // Writes start only once this many purges have been made, to begin one just after the
     // purge of Close.
     std::atomic<int> holdWritesUntilPurges{0};
+    // Waits for line events begin only once the mask has been cleared, and are then held, as a
+    // driver may hold a wait begun with nothing watched, until the mask is set again.
+    std::atomic<bool> holdWaitsUntilMaskCleared{false};
+    std::condition_variable maskSet;
     // The next wait for line events returns these at once instead of waiting (0: none).
     std::atomic<std::uint32_t> injectEvents{0};
     CommTimeouts timeouts;  // the last SetTimeouts
@@ -49,6 +54,7 @@ public:
             std::lock_guard<std::mutex> lock(log_->mutex);
             log_->masks.push_back(events);
         }
+        log_->maskSet.notify_all();
         return inner_->SetCommMask(events);
     }
     int SetupComm(std::uint32_t in, std::uint32_t out) override { return inner_->SetupComm(in, out); }
@@ -79,6 +85,14 @@ public:
     int WaitEvent(std::uint32_t& events) override {
         if (std::uint32_t injected = log_->injectEvents.exchange(0)) {
             events = injected;
+            return 0;
+        }
+        if (log_->holdWaitsUntilMaskCleared) {
+            std::unique_lock<std::mutex> lock(log_->mutex);
+            log_->maskSet.wait(lock, [&] { return !log_->masks.empty() && log_->masks.back() == 0; });
+            const std::size_t seen = log_->masks.size();
+            log_->maskSet.wait(lock, [&] { return log_->masks.size() > seen; });
+            events = 0;
             return 0;
         }
         return inner_->WaitEvent(events);
