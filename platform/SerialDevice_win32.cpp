@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "SerialDevice.h"
+#include "WinText.h"
 
 namespace {
 // Completes an overlapped call: waits when it is pending, maps an abort by a purge.
@@ -68,7 +69,7 @@ public:
 
     int Open(const std::string& name) override {
         const std::string path = SerialDevicePath(name);
-        HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        HANDLE h = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OVERLAPPED, nullptr);
         if (h == INVALID_HANDLE_VALUE) return LastError();
         if (::GetFileType(h) != FILE_TYPE_CHAR) {
@@ -204,13 +205,7 @@ std::unique_ptr<SerialDevice> CreateSerialDevice() { return std::make_unique<Win
 
 std::string SerialErrorText(int code) {
     if (code == SerialDevice::kAborted) code = ERROR_OPERATION_ABORTED;
-    char* text = nullptr;
-    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                               nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string r = n && text ? std::string(text, n) : std::string();
-    if (text) ::LocalFree(text);
-    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
-    return r;
+    return SystemErrorText(static_cast<unsigned long>(code));
 }
 
 std::string SerialDevicePath(const std::string& name) {
