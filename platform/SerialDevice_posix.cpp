@@ -12,7 +12,8 @@
 //   the event character, parity error and 80%-full events are never raised;
 // - a hang-up (the far end of a pseudo-terminal closing) fails the wait for line events.
 // The device opens exclusively with TIOCEXCL plus flock (TIOCEXCL does not stop a
-// privileged process) and reports a port that another program holds as EBUSY.
+// privileged process) and reports a port that another program holds, by either of them, as
+// EBUSY.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -147,6 +148,15 @@ int PosixSerialDevice::Open(const std::string& name) {
         ::close(fd);
         return e;
     }
+#ifdef TIOCGEXCL
+    // A program that holds the port with the exclusive flag alone does not keep out a
+    // privileged open: refuse it here as every other open is refused.
+    int held = 0;
+    if (::ioctl(fd, TIOCGEXCL, &held) == 0 && held) {
+        ::close(fd);
+        return EBUSY;
+    }
+#endif
     if (::ioctl(fd, TIOCEXCL) != 0) {
         int e = errno;
         ::close(fd);
