@@ -90,10 +90,10 @@ TEST(ReadPackage, StoresEveryKeyWithItsRule) {
     TempFolder dir;
     std::string path = dir.Write("full.ini",
                                  "[Type]\nModel=VX500|VX500B\n[Version]\nVersion=2.4.0\n[Patch Level]\nPatch=3\n"
-                                 "[Release File]\nRelFile=A.REZ\nRelFileSize=6144\n"
-                                 "[Patch File]\nPatFile=B.PAZ\nPatFileSize=2304\n"
-                                 "[Help File]\nhelp=C.HLP\nHelpFileSize=3072\n"
-                                 "[Other Files]\nfile=One File.RSC,TWO.RSC\nfilesize=100\n"
+                                 "[Release File]\nRelFile=A.REZ\nRelFileSize=6144A\n"
+                                 "[Patch File]\nPatFile=B.PAZ\nPatFileSize=2304B\n"
+                                 "[Help File]\nhelp=C.HLP\nHelpFileSize=3072C\n"
+                                 "[Other Files]\nfile=One File.RSC,TWO.RSC\nfilesize=100D\n"
                                  "[Old Firm Delete]\nnotdelete=$1\n[Options]\nOptCompTime=300\n");
     ScriptedOperator op;
     InstallPlan plan;
@@ -101,13 +101,14 @@ TEST(ReadPackage, StoresEveryKeyWithItsRule) {
     EXPECT_EQ(plan.ModelList(), "VX500|VX500B");
     EXPECT_EQ(plan.PatchLevel(), "3");
     EXPECT_EQ(plan.ReleaseFile(), "a.rez");
-    EXPECT_EQ(plan.ReleaseFileSize(), "6144");
+    // The size keys are lowercased like the names, the other files' size is stored as written.
+    EXPECT_EQ(plan.ReleaseFileSize(), "6144a");
     EXPECT_EQ(plan.PatchFile(), "b.paz");
-    EXPECT_EQ(plan.PatchFileSize(), "2304");
+    EXPECT_EQ(plan.PatchFileSize(), "2304b");
     EXPECT_EQ(plan.HelpFile(), "c.hlp");
-    EXPECT_EQ(plan.HelpFileSize(), "3072");
+    EXPECT_EQ(plan.HelpFileSize(), "3072c");
     EXPECT_EQ(plan.OtherFiles(), "One File.RSC,TWO.RSC");
-    EXPECT_EQ(plan.OtherFileSize(), "100");
+    EXPECT_EQ(plan.OtherFileSize(), "100D");
     EXPECT_TRUE(plan.KeepOldFiles());
     EXPECT_EQ(plan.CompactionTime(), "300");
     EXPECT_TRUE(op.Boxes().empty());
@@ -144,6 +145,38 @@ TEST(ReadPackage, MissingFileKeepsTheEarlierPlan) {
     EXPECT_TRUE(plan.KeepOldFiles());
     // Only the folder and the name were taken from the new path.
     EXPECT_EQ(plan.PackageFileName(), "gone.ini");
+}
+
+TEST(ReadPackage, NothingOfAnEarlierReadSurvives) {
+    TempFolder dir;
+    std::string path = dir.Write("pkg.ini",
+                                 "[Type]\nModel=VX500\n[Version]\nVersion=2.4.0\n[Patch Level]\nPatch=3\n"
+                                 "[Release File]\nRelFile=a.rez\nRelFileSize=6144\n"
+                                 "[Patch File]\nPatFile=b.paz\nPatFileSize=2304\n"
+                                 "[Help File]\nhelp=c.hlp\nHelpFileSize=3072\n"
+                                 "[Other Files]\nfile=o.rsc\nfilesize=100\n"
+                                 "[Old Firm Delete]\nnotdelete=1\n[Options]\nOptCompTime=300\n");
+    ScriptedOperator op;
+    InstallPlan plan;
+    ASSERT_TRUE(ReadPackage(path, "", plan, op));
+
+    // The mended file names only what is needed; every other value falls back to empty.
+    dir.Write("pkg.ini", "[Version]\nVersion=2.4.1\n[Patch File]\nPatFile=d.paz\n");
+    op.Answer(MsgResult::Yes);
+    ASSERT_TRUE(ReadPackage(path, "", plan, op));
+    EXPECT_EQ(plan.ModelList(), "");
+    EXPECT_EQ(plan.Version(), "2.4.1");
+    EXPECT_EQ(plan.PatchLevel(), "0");
+    EXPECT_EQ(plan.ReleaseFile(), "");
+    EXPECT_EQ(plan.ReleaseFileSize(), "");
+    EXPECT_EQ(plan.PatchFile(), "d.paz");
+    EXPECT_EQ(plan.PatchFileSize(), "");
+    EXPECT_EQ(plan.HelpFile(), "");
+    EXPECT_EQ(plan.HelpFileSize(), "");
+    EXPECT_EQ(plan.OtherFiles(), "");
+    EXPECT_EQ(plan.OtherFileSize(), "");
+    EXPECT_FALSE(plan.KeepOldFiles());
+    EXPECT_EQ(plan.CompactionTime(), "");
 }
 
 TEST(ReadPackage, FolderAndSecondReadSeeEdits) {
