@@ -11,6 +11,29 @@ namespace {
 
 const char* const kWriteErrorCaption = "書き込みエラー";
 
+// "debug.log", "debug-1.log", "debug-2.log", ...
+std::string NumberedName(const std::string& name, int n) {
+    if (n == 0) return name;
+    const std::size_t dot = name.rfind('.');
+    const std::string suffix = "-" + std::to_string(n);
+    return dot == std::string::npos ? name + suffix : name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+// The temporary folder is shared with other users: a log goes there only as a new file of
+// its own, never into a file, or through a link, that somebody else put under its name.
+bool WriteNewFileInFolder(const std::string& folder, const std::string& name, const std::string& bytes,
+                          std::string& path, std::string& reason) {
+    for (int n = 0; n < 100; ++n) {
+        path = JoinPath(folder, NumberedName(name, n));
+        switch (CreateNewFileBytes(path, bytes, reason)) {
+            case NewFileResult::Written: return true;
+            case NewFileResult::Exists: continue;
+            case NewFileResult::Failed: return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string LogWriter::StatusLogName(const LocalDateTime& t) {
@@ -44,9 +67,8 @@ LogWriter::Result LogWriter::WriteRunLogs(const RunRecord& run, const std::strin
         }
         if (firstReason.empty()) firstReason = reason;
         // The operator must not lose the log, nor be kept from ending the program.
-        const std::string fallback = JoinPath(tempDir, log.name);
-        std::string fallbackReason;
-        if (WriteFileBytes(fallback, log.bytes, fallbackReason)) {
+        std::string fallback, fallbackReason;
+        if (WriteNewFileInFolder(tempDir, log.name, log.bytes, fallback, fallbackReason)) {
             result.written.push_back({fallback, true});
         } else {
             result.failed.push_back(path);

@@ -18,3 +18,11 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // translation. On failure returns false and sets errorText to the system's reason; a file
 // left half-written is removed.
 bool WriteFileBytes(const std::string& path, const std::string& bytes, std::string& errorText);
+
+enum class NewFileResult { Written, Exists, Failed };
+
+// Creates a file that did not exist before and writes bytes into it, readable by this user
+// alone where the system allows. An existing file or link of that name is left alone
+// (Exists), which makes it safe in folders that others may write to. On failure errorText
+// tells the system's reason and nothing is left behind.
+NewFileResult CreateNewFileBytes(const std::string& path, const std::string& bytes, std::string& errorText);

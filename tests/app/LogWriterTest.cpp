@@ -92,6 +92,35 @@ TEST(LogWriter, UnwritableStartFolderFallsBackToTheTemporaryFolder) {
     EXPECT_NE(box.text.find(f.temp.File("debug.log")), std::string::npos);
 }
 
+TEST(LogWriter, TemporaryFolderNeverReplacesOrFollowsWhatIsThere) {
+#ifndef _WIN32
+    Fixture f;
+    f.run.status = "status";
+    f.run.transcript = "transcript";
+    // In a shared temporary folder others may have put files, or links to our own files, under
+    // the names of the logs.
+    TempFolder elsewhere;
+    const std::string victim = elsewhere.Write("victim", "keep me");
+    std::filesystem::create_symlink(victim, f.temp.File("debug.log"));
+    f.temp.Write("261215_014650.log", "someone else's");
+
+    auto result = f.writer.WriteRunLogs(f.run, f.startup.File("removed"), f.temp.Path(), true);
+    EXPECT_EQ(elsewhere.Read("victim"), "keep me");
+    EXPECT_EQ(f.temp.Read("261215_014650.log"), "someone else's");
+    ASSERT_EQ(result.written.size(), 2u);
+    EXPECT_TRUE(result.failed.empty());
+    EXPECT_EQ(result.written[0].path, f.temp.File("261215_014650-1.log"));
+    EXPECT_EQ(f.temp.Read("261215_014650-1.log"), "status");
+    EXPECT_EQ(result.written[1].path, f.temp.File("debug-1.log"));
+    EXPECT_EQ(f.temp.Read("debug-1.log"), "transcript");
+    // The router's transcript is for this user only.
+    EXPECT_EQ(std::filesystem::status(f.temp.File("debug-1.log")).permissions() & std::filesystem::perms::others_all,
+              std::filesystem::perms::none);
+    ASSERT_EQ(f.op.Boxes().size(), 1u);
+    EXPECT_NE(f.op.Boxes()[0].text.find(f.temp.File("debug-1.log")), std::string::npos) << "names where it went";
+#endif
+}
+
 TEST(LogWriter, NowhereToWriteReportsThePaths) {
     Fixture f;
     f.run.status = "status";

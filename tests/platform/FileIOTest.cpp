@@ -29,3 +29,22 @@ TEST(FileDialogFilter, SplitsDescriptionsAndPatterns) {
     EXPECT_EQ(ParseFileFilter("dangling").size(), 0u);
     EXPECT_EQ(ParseFileFilter("").size(), 0u);
 }
+
+TEST(FileIO, NewFileIsCreatedOnlyWhereNothingIs) {
+    auto dir = std::filesystem::temp_directory_path() / ("morvane-newfile-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "new.log").string();
+    std::string error;
+    ASSERT_EQ(CreateNewFileBytes(path, std::string("a\r\nb\0", 5), error), NewFileResult::Written) << error;
+    EXPECT_EQ(ReadFileBytes(path), std::string("a\r\nb\0", 5));
+    EXPECT_EQ(CreateNewFileBytes(path, "other", error), NewFileResult::Exists);
+    EXPECT_EQ(ReadFileBytes(path), std::string("a\r\nb\0", 5));
+    // A link, even one to nowhere, is not written through.
+    const std::string link = (dir / "link.log").string();
+    std::filesystem::create_symlink(dir / "target", link);
+    EXPECT_EQ(CreateNewFileBytes(link, "x", error), NewFileResult::Exists);
+    EXPECT_FALSE(std::filesystem::exists(dir / "target"));
+    EXPECT_EQ(CreateNewFileBytes((dir / "no" / "x").string(), "x", error), NewFileResult::Failed);
+    EXPECT_FALSE(error.empty());
+    std::filesystem::remove_all(dir);
+}
