@@ -12,7 +12,7 @@ bool IsExistingFile(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;
     auto status = std::filesystem::status(PathFromUtf8(path), ec);
-    return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    return !ec && std::filesystem::is_regular_file(status);
 }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {

@@ -8,7 +8,8 @@
 
 std::filesystem::path PathFromUtf8(const std::string& path);
 
-// True when path names an existing file that is not a folder.
+// True when path names an existing plain file: not a folder, and not a pipe or device, whose
+// reading may wait for a writer or never end.
 bool IsExistingFile(const std::string& path);
 
 // The file's bytes; nothing when it cannot be opened or read.

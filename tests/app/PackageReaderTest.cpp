@@ -1,6 +1,9 @@
 #include "app/PackageReader.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "TempFolder.h"
 #include "platform/ScriptedOperator.h"
@@ -214,6 +217,21 @@ TEST(ReadPackage, PathForms) {
     // An empty path names nothing.
     EXPECT_FALSE(ReadPackage("", dir.Path(), plan, op));
     EXPECT_EQ(op.Boxes().back().text, kNotFound);
+}
+
+TEST(ReadPackage, PipeOrDeviceIsNoPackageFile) {
+#ifndef _WIN32
+    // Reading either would wait for a writer, or never end.
+    TempFolder dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.ini").c_str(), 0600), 0);
+    for (const std::string& path : {dir.File("pipe.ini"), std::string("/dev/zero")}) {
+        ScriptedOperator op;
+        InstallPlan plan;
+        EXPECT_FALSE(ReadPackage(path, "", plan, op)) << path;
+        ASSERT_EQ(op.Boxes().size(), 1u) << path;
+        EXPECT_EQ(op.Boxes()[0].text, kNotFound) << path;
+    }
+#endif
 }
 
 TEST(ReadPackage, UnreadableFileGivesTheMissingInfoBox) {
