@@ -81,7 +81,9 @@ TEST(Wizard, NextAndBackKeepWhatWasEntered) {
     EXPECT_FALSE(w.product().Visible());
     EXPECT_EQ(w.start().Caption(), "インストール内容");
     EXPECT_EQ(w.start().welcomeMsg1(), "このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0 pl.01 をｲﾝｽﾄｰﾙします。");
-    EXPECT_EQ(w.start().welcomeMsg2(), TStartDlg::kWelcomeMsg2);
+    EXPECT_EQ(w.start().welcomeMsg2(),
+              "ﾌｧｰﾑｳｴｱのｲﾝｽﾄｰﾙを始める前に、このｱﾌﾟﾘｹｰｼｮﾝを実行しているPCと,ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ対象の製品が"
+              "Ethernetを経由して通信できるように設定をしてからお使い下さい。");
     EXPECT_EQ(w.start().HostAddress(), "192.0.2.10");
     EXPECT_EQ(w.start().ModelList(), "VX500");
     EXPECT_EQ(w.start().ReleaseFileSize(), "6144");

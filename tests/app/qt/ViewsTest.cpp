@@ -62,7 +62,20 @@ TEST(Views, PackageWindowAsDesigned) {
     EXPECT_EQ(v.bRef()->text(), QString("参照..."));
     EXPECT_EQ(v.Next()->text(), QString("次へ"));
     EXPECT_EQ(v.Exit()->text(), QString("終了"));
-    ExpectDrawable(&v, Q(TProductDlg::kLabel1));
+    const QString label1("ファームウエアのバージョンアップを行います。バージョンアップ情報ファイルを指定して下さい。");
+    QLabel* l1 = nullptr;
+    QLabel* l2 = nullptr;
+    for (QLabel* l : v.findChildren<QLabel*>()) {
+        if (l->text() == label1) l1 = l;
+        if (l->text() == QString("ファイル")) l2 = l;
+    }
+    ASSERT_NE(l1, nullptr);
+    ASSERT_NE(l2, nullptr);
+    EXPECT_EQ(l1->pos(), QPoint(10, 4));
+    EXPECT_EQ(l1->width(), 243);
+    EXPECT_TRUE(l1->wordWrap());
+    EXPECT_EQ(l2->pos(), QPoint(9, 64));
+    ExpectDrawable(&v, label1);
 }
 
 TEST(Views, TypingAndClickingReachTheModels) {
