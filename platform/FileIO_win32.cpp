@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <system_error>
-
 #include "FileIO.h"
 #include "WinText.h"
 
@@ -11,7 +9,7 @@ NewFileResult CreateNewFileBytes(const std::string& path, const std::string& byt
     HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD err = ::GetLastError();
-        errorText = std::system_category().message(static_cast<int>(err));
+        errorText = SystemErrorText(err);
         return err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ? NewFileResult::Exists
                                                                         : NewFileResult::Failed;
     }
@@ -30,7 +28,7 @@ NewFileResult CreateNewFileBytes(const std::string& path, const std::string& byt
     }
     if (!::CloseHandle(h) && err == 0) err = ::GetLastError();
     if (err != 0) {
-        errorText = std::system_category().message(static_cast<int>(err));
+        errorText = SystemErrorText(err);
         ::DeleteFileW(wide.c_str());
         return NewFileResult::Failed;
     }
