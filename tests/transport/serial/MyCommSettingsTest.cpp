@@ -204,6 +204,7 @@ TEST(MyCommSettings, LineEventsAreLimitedToEvents) {
         r.log->injectEvents = c.occurred;
         r.comm.Open();
         ASSERT_TRUE(WaitForThreads([&] { return r.log->injectEvents == 0; }));
+        if (!c.raised.empty()) RunUntilFor(r.loop, [&] { return raised.size() >= c.raised.size(); });
         RunFor(r.loop, 50);
         r.comm.Close();
         EXPECT_EQ(raised, c.raised);
