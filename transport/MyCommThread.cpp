@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "CommThread.h"
 #include "MyComm.h"
 #include "platform/SerialDevice.h"
 #include "platform/ThreadPriority.h"
@@ -14,17 +15,7 @@ TMyCommThread::~TMyCommThread() {
 }
 
 void TMyCommThread::Start() {
-    finished_ = false;
-    try {
-        thread_ = std::thread([this] {
-            Execute();
-            finished_ = true;
-            owner_.ThreadFinished();
-        });
-    } catch (...) {
-        finished_ = true;
-        throw;
-    }
+    StartCommThread(thread_, finished_, [this] { Execute(); }, [this] { owner_.ThreadFinished(); });
 }
 
 void TMyCommThread::WaitFor() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "CommThread.h"
 #include "MyComm.h"
 #include "platform/SerialDevice.h"
 #include "platform/ThreadPriority.h"
@@ -28,17 +29,7 @@ TSendThread::~TSendThread() {
 }
 
 void TSendThread::Start() {
-    finished_ = false;
-    try {
-        thread_ = std::thread([this] {
-            Execute();
-            finished_ = true;
-            owner_.ThreadFinished();
-        });
-    } catch (...) {
-        finished_ = true;
-        throw;
-    }
+    StartCommThread(thread_, finished_, [this] { Execute(); }, [this] { owner_.ThreadFinished(); });
 }
 
 void TSendThread::Terminate() {
