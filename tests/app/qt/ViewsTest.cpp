@@ -41,8 +41,11 @@ struct Gui {
 // Every character of text has a glyph in the font the widget draws with.
 void ExpectDrawable(const QWidget* w, const QString& text) {
     QFontMetrics fm(w->font());
-    for (QChar c : text)
-        if (!c.isSpace()) EXPECT_TRUE(fm.inFont(c)) << "no glyph for U+" << std::hex << int(c.unicode());
+    for (QChar c : text) {
+        if (!c.isSpace()) {
+            EXPECT_TRUE(fm.inFont(c)) << "no glyph for U+" << std::hex << int(c.unicode());
+        }
+    }
 }
 
 TEST(Views, PackageWindowAsDesigned) {
