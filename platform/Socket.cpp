@@ -117,7 +117,10 @@ bool UdpSocket::SendTo(const void* data, std::size_t len, const SocketAddress& t
 
 TcpSocket::TcpSocket(EventLoop& loop) : loop_(loop) { sys::StartSockets(); }
 
-TcpSocket::~TcpSocket() { Close(); }
+TcpSocket::~TcpSocket() {
+    *alive_ = false;
+    Close();
+}
 
 bool TcpSocket::Connect(const SocketAddress& to) {
     Close();
@@ -202,6 +205,8 @@ void TcpSocket::Fail(int code) {
 }
 
 void TcpSocket::HandleEvents(unsigned ready) {
+    // Every handler below may close or even delete this socket.
+    const std::shared_ptr<bool> alive = alive_;
     if (connecting_) {
         int err = sys::PendingError(socket_);
         if (err != 0) {
@@ -216,7 +221,7 @@ void TcpSocket::HandleEvents(unsigned ready) {
     }
     if ((ready & EventLoop::Writable) && !out_.empty()) {
         Flush();
-        if (socket_ == kInvalidSocket) return;
+        if (!*alive || socket_ == kInvalidSocket) return;
     }
     if (ready & EventLoop::Readable) {
         char buf[4096];
@@ -232,6 +237,7 @@ void TcpSocket::HandleEvents(unsigned ready) {
             if (n == 0) {
                 // Deliver what came with the close before telling about the close.
                 if (got && OnRead) OnRead();
+                if (!*alive || socket_ == kInvalidSocket) return;  // the reader has let go already
                 Close();
                 if (OnDisconnect) OnDisconnect();
                 return;
@@ -239,6 +245,7 @@ void TcpSocket::HandleEvents(unsigned ready) {
             int err = sys::LastError();
             if (sys::WouldBlock(err)) break;
             if (got && OnRead) OnRead();
+            if (!*alive || socket_ == kInvalidSocket) return;
             Fail(err);
             return;
         }

@@ -109,6 +109,8 @@ private:
     int error_ = 0;
     std::string in_;
     std::string out_;
+    // Cleared when the socket is destroyed, so that a handler may delete its own socket.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class TcpListener {

@@ -46,6 +46,31 @@ TEST(VirtualLoopSockets, TcpOverLoopbackArrivesWithoutVirtualTimePassing) {
     EXPECT_FALSE(client.Connected());
 }
 
+TEST(VirtualLoopSockets, AReaderMayDeleteItsSocketWhenTheLastDataArrivesWithTheClose) {
+    VirtualLoop loop;
+    TcpListener listener(loop);
+    ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
+    listener.OnAccept = [&](std::unique_ptr<TcpSocket> s) {
+        // A full receive buffer's worth, so that the reader finds the close right behind it.
+        s->Send(std::string(4096, 'x'));
+        // s goes out of scope here: the peer sees the data and the close together.
+    };
+    auto client = std::make_unique<TcpSocket>(loop);
+    std::string got;
+    bool disconnected = false;
+    client->OnRead = [&] {
+        got += client->Receive();
+        client.reset();  // the reader is done with the connection
+    };
+    client->OnDisconnect = [&] { disconnected = true; };
+    ASSERT_TRUE(client->Connect(listener.LocalAddress()));
+    loop.RunUntilFor([&] { return client == nullptr; }, 10000);
+    loop.RunPending();
+    EXPECT_EQ(got, std::string(4096, 'x'));
+    EXPECT_EQ(client, nullptr);
+    EXPECT_FALSE(disconnected);
+}
+
 TEST(VirtualLoopSockets, UdpPairExchangesDatagramsWithoutVirtualTimePassing) {
     VirtualLoop loop;
     UdpSocket a(loop), b(loop);
