@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/Dialogs.h"
-#include "platform/FileIO.h"
-#include "platform/FileLookup.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/files/FileIO.h"
+#include "platform/files/FileLookup.h"
 #include "sequence/RunRecord.h"
 
 namespace {

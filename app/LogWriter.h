@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "platform/loop/Clock.h"
 
 class Dialogs;
 class RunRecord;

@@ -1,10 +1,10 @@
 #include "PackageReader.h"
 
 #include "ProfileFile.h"
-#include "platform/Dialogs.h"
-#include "platform/FileIO.h"
-#include "platform/Folders.h"
-#include "platform/Text.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/files/FileIO.h"
+#include "platform/files/Folders.h"
+#include "platform/text/Text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ProfileFile.h"
 
-#include "platform/FileIO.h"
-#include "platform/Text.h"
+#include "platform/files/FileIO.h"
+#include "platform/text/Text.h"
 
 namespace {
 

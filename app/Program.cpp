@@ -2,7 +2,7 @@
 
 #include "uProductDlg.h"
 #include "uStartDlg.h"
-#include "platform/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 #include "transport/uProgressDlg.h"
 
 Program::Program(const AppServices& services, const StartupInfo& startup) : services_(services) {

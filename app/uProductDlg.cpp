@@ -3,9 +3,9 @@
 #include "LogWriter.h"
 #include "PackageReader.h"
 #include "uStartDlg.h"
-#include "platform/Dialogs.h"
-#include "platform/FileDialog.h"
-#include "platform/Folders.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/files/Folders.h"
 
 TProductDlg::TProductDlg(const AppServices& services, WizardWindows& windows, const StartupInfo& startup)
     : Form(services.loop, "TProductDlg"),

@@ -8,7 +8,7 @@
 
 #include "AppServices.h"
 #include "WizardWindows.h"
-#include "platform/Form.h"
+#include "platform/ui/Form.h"
 
 class TProductDlg : public Form {
 public:

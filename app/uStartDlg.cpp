@@ -1,9 +1,9 @@
 #include "uStartDlg.h"
 
 #include "uProductDlg.h"
-#include "platform/Dialogs.h"
-#include "platform/FileLookup.h"
-#include "platform/HostInfo.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/files/FileLookup.h"
+#include "platform/net/HostInfo.h"
 
 namespace {
 

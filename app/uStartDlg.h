@@ -8,7 +8,7 @@
 #include "AppServices.h"
 #include "InstallPlan.h"
 #include "WizardWindows.h"
-#include "platform/Form.h"
+#include "platform/ui/Form.h"
 
 class TStartDlg : public Form, public InstallPlan {
 public:

@@ -1,5 +1,6 @@
-# One static library per layer folder (mv_<layer>) from the folder's own sources, and one
-# Qt library (mv_<layer>_qt) from its qt/ subfolder. Files ending in _posix.cpp or
+# One static library per layer folder (mv_<layer>) from the folder's own sources and those of
+# its concern subfolders (platform/net, ...), and one Qt library (mv_<layer>_qt) from the qt/
+# subfolders. Files ending in _posix.cpp or
 # _win32.cpp are built on their platform only.
 
 set(MORVANE_TOOLKIT_FREE_TARGETS "" CACHE INTERNAL "")
@@ -16,7 +17,8 @@ endfunction()
 
 function(morvane_layer name)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/qt/[^/]*$")
   morvane_platform_filter(srcs)
   set(target mv_${name})
   if(srcs)
@@ -35,7 +37,8 @@ function(morvane_layer name)
   set(MORVANE_TOOLKIT_FREE_TARGETS ${MORVANE_TOOLKIT_FREE_TARGETS} ${target} CACHE INTERNAL "")
 
   if(MORVANE_GUI)
-    file(GLOB qsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/qt/*.cpp ${CMAKE_SOURCE_DIR}/${name}/qt/*.h)
+    file(GLOB qsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/qt/*.cpp ${CMAKE_SOURCE_DIR}/${name}/qt/*.h
+         ${CMAKE_SOURCE_DIR}/${name}/*/qt/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*/qt/*.h)
     list(FILTER qsrcs EXCLUDE REGEX "/main\\.cpp$")
     morvane_platform_filter(qsrcs)
     set(qt mv_${name}_qt)

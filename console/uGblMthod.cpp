@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 using text::Copy;
 using text::LastDelimiter;

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "MyCommTypes.h"
-#include "platform/EventLoop.h"
-#include "platform/SerialDevice.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/serial/SerialDevice.h"
 
 class TMyCommThread;
 class TSendThread;

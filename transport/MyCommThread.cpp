@@ -4,8 +4,8 @@
 
 #include "CommThread.h"
 #include "MyComm.h"
-#include "platform/SerialDevice.h"
-#include "platform/ThreadPriority.h"
+#include "platform/serial/SerialDevice.h"
+#include "platform/serial/ThreadPriority.h"
 
 TMyCommThread::TMyCommThread(TMyComm& owner, SerialDevice& device) : owner_(owner), device_(device) {}
 

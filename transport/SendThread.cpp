@@ -5,8 +5,8 @@
 
 #include "CommThread.h"
 #include "MyComm.h"
-#include "platform/SerialDevice.h"
-#include "platform/ThreadPriority.h"
+#include "platform/serial/SerialDevice.h"
+#include "platform/serial/ThreadPriority.h"
 
 namespace {
 // Pauses of the waits that no event signals: modem lines for FlowBug, room in the driver.

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/File.h"
-#include "platform/FileLookup.h"
+#include "platform/files/File.h"
+#include "platform/files/FileLookup.h"
 
 namespace {
 bool IsSeparator(char c) {

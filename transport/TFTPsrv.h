@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/File.h"
-#include "platform/Socket.h"
-#include "platform/Timer.h"
+#include "platform/files/File.h"
+#include "platform/net/Socket.h"
+#include "platform/loop/Timer.h"
 
 class TTFTPsrv {
 public:

@@ -1,7 +1,7 @@
 #include "uProgressDlg.h"
 
-#include "platform/File.h"
-#include "platform/FileLookup.h"
+#include "platform/files/File.h"
+#include "platform/files/FileLookup.h"
 
 namespace {
 const char* const kCaption = "ﾌｧｲﾙの送信中";

@@ -9,9 +9,9 @@
 
 #include "TFTPsrv.h"
 #include "TransferWindowHost.h"
-#include "platform/Dialogs.h"
-#include "platform/Form.h"
-#include "platform/Screen.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Screen.h"
 
 class TProgressDlg : public Form {
 public:

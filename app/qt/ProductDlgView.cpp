@@ -6,7 +6,7 @@
 
 #include "FixedWindow.h"
 #include "app/uProductDlg.h"
-#include "platform/qt/QtText.h"
+#include "platform/ui/qt/QtText.h"
 
 ProductDlgView::ProductDlgView(TProductDlg& model, QWidget* parent) : FormView(model, parent), model_(model) {
     MakeFixedWindow(this, 296, 119);

@@ -1,7 +1,7 @@
 #pragma once
 // The package window on screen: the path edit, the browse button, Next and Exit.
 
-#include "platform/qt/FormView.h"
+#include "platform/ui/qt/FormView.h"
 
 class QLabel;
 class QLineEdit;

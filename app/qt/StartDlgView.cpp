@@ -7,7 +7,7 @@
 #include "RouterPicture.h"
 #include "WrappedText.h"
 #include "app/uStartDlg.h"
-#include "platform/qt/QtText.h"
+#include "platform/ui/qt/QtText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The install plan window on screen: the router picture, what will be installed, how to
 // prepare the PC, and Back, Next and Cancel.
 
-#include "platform/qt/FormView.h"
+#include "platform/ui/qt/FormView.h"
 
 class QLabel;
 class QPushButton;

@@ -6,15 +6,15 @@
 
 #include "app/Program.h"
 #include "app/qt/ProgramViews.h"
-#include "platform/Clock.h"
-#include "platform/Folders.h"
-#include "platform/HostInfo.h"
-#include "platform/SingleInstance.h"
-#include "platform/qt/JapaneseFont.h"
-#include "platform/qt/QtDialogs.h"
-#include "platform/qt/QtFileDialog.h"
-#include "platform/qt/QtLoop.h"
-#include "platform/qt/QtText.h"
+#include "platform/loop/Clock.h"
+#include "platform/files/Folders.h"
+#include "platform/net/HostInfo.h"
+#include "platform/ui/SingleInstance.h"
+#include "platform/ui/qt/JapaneseFont.h"
+#include "platform/ui/qt/QtDialogs.h"
+#include "platform/ui/qt/QtFileDialog.h"
+#include "platform/loop/qt/QtLoop.h"
+#include "platform/ui/qt/QtText.h"
 
 int main(int argc, char** argv) {
     // Before anything shows: a second start only asks the first one to come forward.

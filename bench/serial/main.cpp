@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/PollLoop.h"
+#include "platform/loop/PollLoop.h"
 #include "transport/MyComm.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "FakeRunRecord.h"
 #include "TempFolder.h"
-#include "platform/ScriptedOperator.h"
+#include "platform/ui/ScriptedOperator.h"
 
 namespace {
 

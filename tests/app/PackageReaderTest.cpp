@@ -6,7 +6,7 @@
 #endif
 
 #include "TempFolder.h"
-#include "platform/ScriptedOperator.h"
+#include "platform/ui/ScriptedOperator.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "app/Program.h"
 #include "app/uProductDlg.h"
 #include "app/uStartDlg.h"
-#include "platform/Clock.h"
-#include "platform/HostInfo.h"
-#include "platform/ScriptedFileDialog.h"
-#include "platform/ScriptedOperator.h"
-#include "platform/VirtualLoop.h"
+#include "platform/loop/Clock.h"
+#include "platform/net/HostInfo.h"
+#include "platform/ui/ScriptedFileDialog.h"
+#include "platform/ui/ScriptedOperator.h"
+#include "platform/loop/VirtualLoop.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Socket.h"
-#include "platform/VirtualLoop.h"
+#include "platform/net/Socket.h"
+#include "platform/loop/VirtualLoop.h"
 #include "transport/TFTPsrv.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/FileIO.h"
+#include "platform/files/FileIO.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/FileDialog.h"
+#include "platform/ui/FileDialog.h"
 
 TEST(FileIO, WritesAndReadsBytesAsHeld) {
     auto dir = std::filesystem::temp_directory_path() / ("morvane-fileio-" + std::to_string(::getpid()));

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/File.h"
+#include "platform/files/File.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/Form.h"
-#include "platform/ScriptedOperator.h"
-#include "platform/Timer.h"
-#include "platform/VirtualLoop.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ScriptedOperator.h"
+#include "platform/loop/Timer.h"
+#include "platform/loop/VirtualLoop.h"
 
 namespace {
 

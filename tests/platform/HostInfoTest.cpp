@@ -1,8 +1,8 @@
-#include "platform/HostInfo.h"
+#include "platform/net/HostInfo.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Socket.h"
+#include "platform/net/Socket.h"
 
 TEST(HostInfo, ResolvesToTheFirstIPv4Address) {
     EXPECT_EQ(ResolveFirstIPv4("localhost"), "127.0.0.1");

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/PollLoop.h"
-#include "platform/Socket.h"
-#include "platform/VirtualLoop.h"
+#include "platform/loop/PollLoop.h"
+#include "platform/net/Socket.h"
+#include "platform/loop/VirtualLoop.h"
 
 TEST(VirtualLoopSockets, TcpOverLoopbackArrivesWithoutVirtualTimePassing) {
     VirtualLoop loop(5000);

@@ -1,4 +1,4 @@
-#include "platform/SingleInstance.h"
+#include "platform/ui/SingleInstance.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/PollLoop.h"
+#include "platform/loop/PollLoop.h"
 
 namespace {
 

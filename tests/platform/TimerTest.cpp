@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/Timer.h"
-#include "platform/VirtualLoop.h"
+#include "platform/loop/Timer.h"
+#include "platform/loop/VirtualLoop.h"
 
 namespace {
 

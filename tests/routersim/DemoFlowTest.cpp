@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SimHarness.h"
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 #include "transport/TFTPsrv.h"
 
 using namespace sim;

@@ -13,8 +13,8 @@
 #include "Router.h"
 #include "console/uGblMthod.h"
 #include "Scenario.h"
-#include "platform/Socket.h"
-#include "platform/VirtualLoop.h"
+#include "platform/net/Socket.h"
+#include "platform/loop/VirtualLoop.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TftpFetch.h"
-#include "platform/VirtualLoop.h"
+#include "platform/loop/VirtualLoop.h"
 
 namespace {
 

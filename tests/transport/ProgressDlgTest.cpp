@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TFTPFixture.h"
-#include "platform/ScriptedOperator.h"
+#include "platform/ui/ScriptedOperator.h"
 #include "transport/uProgressDlg.h"
 
 using namespace tftptest;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Socket.h"
-#include "platform/VirtualLoop.h"
+#include "platform/net/Socket.h"
+#include "platform/loop/VirtualLoop.h"
 #include "transport/TFTPsrv.h"
 
 namespace tftptest {

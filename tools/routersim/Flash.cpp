@@ -1,6 +1,6 @@
 #include "Flash.h"
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 namespace {
 

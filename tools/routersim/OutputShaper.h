@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "Scenario.h"
-#include "platform/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 class OutputShaper {
 public:

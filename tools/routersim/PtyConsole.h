@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/EventLoop.h"
+#include "platform/loop/EventLoop.h"
 
 class PtyConsole {
 public:

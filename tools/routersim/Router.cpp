@@ -7,7 +7,7 @@
 #include "Shell.h"
 #include "TelnetFilter.h"
 #include "TftpFetch.h"
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 namespace {
 

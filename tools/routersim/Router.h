@@ -13,8 +13,8 @@
 #include "Flash.h"
 #include "RouterState.h"
 #include "Scenario.h"
-#include "platform/EventLoop.h"
-#include "platform/Socket.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/net/Socket.h"
 
 class Shell;
 class TftpFetch;

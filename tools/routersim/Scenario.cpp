@@ -5,7 +5,7 @@
 #include <set>
 
 #include "IniFile.h"
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "Replies.h"
 #include "Router.h"
-#include "platform/Socket.h"
-#include "platform/Text.h"
+#include "platform/net/Socket.h"
+#include "platform/text/Text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "platform/EventLoop.h"
-#include "platform/Socket.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/net/Socket.h"
 
 class TftpFetch {
 public:

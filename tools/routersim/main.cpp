@@ -13,7 +13,7 @@
 
 #include "Router.h"
 #include "Scenario.h"
-#include "platform/PollLoop.h"
+#include "platform/loop/PollLoop.h"
 
 namespace {
 

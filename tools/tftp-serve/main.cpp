@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/File.h"
-#include "platform/PollLoop.h"
-#include "platform/Timer.h"
+#include "platform/files/File.h"
+#include "platform/loop/PollLoop.h"
+#include "platform/loop/Timer.h"
 #include "transport/TFTPsrv.h"
 
 namespace {

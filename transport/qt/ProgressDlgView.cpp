@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <climits>
 
-#include "platform/qt/JapaneseFont.h"
-#include "platform/qt/QtText.h"
+#include "platform/ui/qt/JapaneseFont.h"
+#include "platform/ui/qt/QtText.h"
 
 ProgressDlgView::ProgressDlgView(TProgressDlg& model, QWidget* parent)
     : FormView(model, parent), model_(model) {

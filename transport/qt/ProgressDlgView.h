@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 #include "CopyAnimation.h"
-#include "platform/qt/FormView.h"
+#include "platform/ui/qt/FormView.h"
 #include "transport/uProgressDlg.h"
 
 class ProgressDlgView : public FormView {

@@ -15,12 +15,12 @@
 #include "app/qt/WrappedText.h"
 #include "app/uProductDlg.h"
 #include "app/uStartDlg.h"
-#include "platform/Clock.h"
-#include "platform/HostInfo.h"
-#include "platform/ScriptedFileDialog.h"
-#include "platform/ScriptedOperator.h"
-#include "platform/qt/QtLoop.h"
-#include "platform/qt/QtText.h"
+#include "platform/loop/Clock.h"
+#include "platform/net/HostInfo.h"
+#include "platform/ui/ScriptedFileDialog.h"
+#include "platform/ui/ScriptedOperator.h"
+#include "platform/loop/qt/QtLoop.h"
+#include "platform/ui/qt/QtText.h"
 
 namespace {
 

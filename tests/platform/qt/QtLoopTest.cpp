@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/Form.h"
-#include "platform/Socket.h"
-#include "platform/Timer.h"
-#include "platform/qt/FormView.h"
-#include "platform/qt/QtDialogs.h"
-#include "platform/qt/QtLoop.h"
+#include "platform/ui/Form.h"
+#include "platform/net/Socket.h"
+#include "platform/loop/Timer.h"
+#include "platform/ui/qt/FormView.h"
+#include "platform/ui/qt/QtDialogs.h"
+#include "platform/loop/qt/QtLoop.h"
 
 namespace {
 

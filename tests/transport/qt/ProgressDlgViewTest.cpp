@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/ScriptedOperator.h"
-#include "platform/VirtualLoop.h"
+#include "platform/ui/ScriptedOperator.h"
+#include "platform/loop/VirtualLoop.h"
 #include "transport/qt/ProgressDlgView.h"
 
 namespace {

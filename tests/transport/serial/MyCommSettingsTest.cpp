@@ -2,7 +2,7 @@
 
 #include "PtyPair.h"
 #include "RecordingDevice.h"
-#include "platform/SerialSpeed.h"
+#include "platform/serial/SerialSpeed.h"
 #include "transport/MyComm.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/EventLoop.h"
-#include "platform/PollLoop.h"
-#include "platform/Timer.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/loop/PollLoop.h"
+#include "platform/loop/Timer.h"
 
 // The real-time loop, counting what other threads post to it.
 class CountingLoop : public PollLoop {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/SerialTermios.h"
+#include "platform/serial/SerialTermios.h"
 
 namespace {
 

@@ -1,0 +1,36 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/files/Folders.h"
+
+std::string CurrentFolder() {
+    std::vector<char> buf(4096);
+    while (!::getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE || buf.size() > (1u << 20)) return {};
+        buf.resize(buf.size() * 2);
+    }
+    return buf.data();
+}
+
+std::string ExecutableFolder() {
+    std::vector<char> buf(4096);
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return CurrentFolder();
+    std::string path(buf.data(), static_cast<std::size_t>(n));
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return CurrentFolder();
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string TempFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string folder = dir && *dir ? dir : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+char FolderSeparator() { return '/'; }
+
+bool IsFolderSeparator(char c) { return c == '/'; }
