@@ -19,6 +19,8 @@ function(morvane_layer name)
   cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/qt/[^/]*$")
+  # app/cli is the headless front end, a program of its own (see CMakeLists.txt).
+  list(FILTER srcs EXCLUDE REGEX "/app/cli/")
   morvane_platform_filter(srcs)
   set(target mv_${name})
   if(srcs)

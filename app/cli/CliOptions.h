@@ -1,0 +1,51 @@
+#pragma once
+// The options of morvane-cli, parsed and checked before anything else runs. Scripts rely on
+// these names and on the exit statuses, so both are fixed here and printed by --help.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class AnswerPolicy { Ask, Yes, No };
+
+// Exit statuses of morvane-cli.
+enum CliExit : int {
+    kExitSuccess = 0,      // the completion message was reached
+    kExitFailure = 1,      // the install ended after a failure
+    kExitUsage = 2,        // bad options, or a package file the package window refuses
+    kExitRefused = 3,      // a question was answered No (by the operator or --answer)
+    kExitInterrupted = 4,  // SIGINT or SIGTERM (Ctrl+C / Ctrl+Break / close on Windows)
+};
+
+struct CliOptions {
+    std::string package;
+    std::string address;
+    std::optional<std::string> serialPort;  // set: the serial console path
+    int baud = 9600;
+    int dataBits = 8;
+    std::string parity = "none";
+    std::string stopBits = "1";
+    std::string flow = "none";
+    std::string user = "manager";
+    std::optional<std::string> passwordEnv;
+    std::optional<AnswerPolicy> answer;   // unset: ask on a terminal
+    std::optional<AnswerPolicy> restart;  // unset: as answer
+    std::optional<int> telnetPort;
+    std::optional<int> tftpPort;
+    std::optional<int> tftpTimeout;
+    std::optional<int> tftpRetry;
+    std::optional<std::string> logDir;
+    std::optional<std::string> report;
+    bool quiet = false;
+    bool help = false;
+};
+
+struct CliParse {
+    CliOptions options;
+    std::string error;  // non-empty: the options are refused with this text
+};
+
+CliParse ParseCliOptions(const std::vector<std::string>& args);
+
+// The --help text.
+std::string CliUsage();

@@ -1,0 +1,38 @@
+#pragma once
+// The JSON summary morvane-cli writes with --report: how the run ended, what the router was
+// before, which files were sent, the questions and answers, and where the logs went. The
+// password is never part of it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RunReport {
+    struct SentFile {
+        std::string name;
+        std::uint64_t bytes = 0;
+        double seconds = 0;
+    };
+    struct Box {
+        std::string caption;
+        std::string text;
+        std::string answer;  // "yes" / "no" for questions, empty for messages
+    };
+
+    std::string outcome;  // success, failure, usage, refused, interrupted
+    int exitStatus = 0;
+    std::string package;
+    std::string address;
+    std::string controlPath;  // telnet or serial
+    std::string routerModel;
+    std::string routerVersion;
+    std::vector<SentFile> files;
+    std::vector<Box> questions;
+    std::vector<Box> errors;
+    std::vector<std::string> logs;
+
+    std::string ToJson() const;
+};
+
+// s as a JSON string literal (UTF-8 kept, control characters escaped).
+std::string JsonString(const std::string& s);

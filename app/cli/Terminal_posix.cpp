@@ -1,0 +1,34 @@
+#include "Terminal.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+std::optional<std::string> ReadStdinLine() {
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::optional<std::string> ReadPasswordNoEcho(const std::string& prompt) {
+    if (!StdinIsTerminal()) return std::nullopt;
+    std::fputs(prompt.c_str(), stderr);
+    std::fflush(stderr);
+    termios old{};
+    const bool haveOld = tcgetattr(STDIN_FILENO, &old) == 0;
+    if (haveOld) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::optional<std::string> line = ReadStdinLine();
+    if (haveOld) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    return line;
+}

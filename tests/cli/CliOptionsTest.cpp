@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "app/cli/CliOptions.h"
+
+namespace {
+
+CliParse Parse(std::vector<std::string> args) { return ParseCliOptions(args); }
+
+TEST(CliOptions, DefaultsAndEveryOption) {
+    CliParse d = Parse({"--address", "10.0.0.1", "pkg.ini"});
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.options.package, "pkg.ini");
+    EXPECT_EQ(d.options.user, "manager");
+    EXPECT_FALSE(d.options.serialPort);
+    EXPECT_FALSE(d.options.answer);
+    EXPECT_EQ(d.options.baud, 9600);
+    EXPECT_EQ(d.options.dataBits, 8);
+    EXPECT_EQ(d.options.parity, "none");
+    EXPECT_EQ(d.options.stopBits, "1");
+    EXPECT_EQ(d.options.flow, "none");
+
+    CliParse a = Parse({"--serial", "/dev/ttyUSB0", "--baud=115200", "--data-bits", "7", "--parity", "mark",
+                        "--stop-bits", "1.5", "--flow", "xon-rts", "--user", "officer", "--password-env", "PW",
+                        "--answer", "no", "--restart", "yes", "--telnet-port", "2323", "--tftp-port", "6969",
+                        "--tftp-timeout", "3", "--tftp-retry", "0", "--log-dir", "logs", "--report", "r.json",
+                        "--quiet", "--address", "127.0.0.2", "p.ini"});
+    ASSERT_EQ(a.error, "");
+    const CliOptions& o = a.options;
+    EXPECT_EQ(*o.serialPort, "/dev/ttyUSB0");
+    EXPECT_EQ(o.baud, 115200);
+    EXPECT_EQ(o.dataBits, 7);
+    EXPECT_EQ(o.parity, "mark");
+    EXPECT_EQ(o.stopBits, "1.5");
+    EXPECT_EQ(o.flow, "xon-rts");
+    EXPECT_EQ(o.user, "officer");
+    EXPECT_EQ(*o.passwordEnv, "PW");
+    EXPECT_EQ(*o.answer, AnswerPolicy::No);
+    EXPECT_EQ(*o.restart, AnswerPolicy::Yes);
+    EXPECT_EQ(*o.telnetPort, 2323);
+    EXPECT_EQ(*o.tftpPort, 6969);
+    EXPECT_EQ(*o.tftpTimeout, 3);
+    EXPECT_EQ(*o.tftpRetry, 0);
+    EXPECT_EQ(*o.logDir, "logs");
+    EXPECT_EQ(*o.report, "r.json");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_EQ(o.address, "127.0.0.2");
+    EXPECT_EQ(o.package, "p.ini");
+}
+
+TEST(CliOptions, RefusedWithAClearReason) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"p.ini"}, "--address is required: the router's IPv4 address"},
+        {{"--address", "1.2.3.4"}, "the package file (PACKAGE.ini) is missing"},
+        {{"--address", "1.2.3.4", "a.ini", "b.ini"}, "only one package file, not \"b.ini\" as well"},
+        {{"--address", "1.2.3.4", "--bogus", "a.ini"}, "unknown option --bogus"},
+        {{"a.ini", "--address"}, "--address needs a value"},
+        {{"--address", "1.2.3.4", "--baud", "9601", "a.ini"},
+         "--baud: one of the serial settings window's speeds (110 ... 256000), not \"9601\""},
+        {{"--address", "1.2.3.4", "--data-bits", "9", "a.ini"}, "--data-bits: 4, 5, 6, 7 or 8, not \"9\""},
+        {{"--address", "1.2.3.4", "--parity", "Even", "a.ini"},
+         "--parity: one of none|odd|even|mark|space, not \"Even\""},
+        {{"--address", "1.2.3.4", "--stop-bits", "3", "a.ini"}, "--stop-bits: one of 1|1.5|2, not \"3\""},
+        {{"--address", "1.2.3.4", "--flow", "rts-cts", "a.ini"},
+         "--flow: one of none|xon|rts|xon-rts, not \"rts-cts\""},
+        {{"--address", "1.2.3.4", "--answer", "maybe", "a.ini"}, "--answer: ask, yes or no, not \"maybe\""},
+        {{"--address", "1.2.3.4", "--restart", "ask", "a.ini"}, "--restart: yes or no, not \"ask\""},
+        {{"--address", "1.2.3.4", "--telnet-port", "0", "a.ini"},
+         "--telnet-port: a port number from 1 to 65535, not \"0\""},
+        {{"--address", "1.2.3.4", "--tftp-port", "70000", "a.ini"},
+         "--tftp-port: a port number from 1 to 65535, not \"70000\""},
+        {{"--address", "1.2.3.4", "--tftp-retry", "x", "a.ini"},
+         "--tftp-retry: a whole number of 0 or more, not \"x\""},
+        {{"--address", "1.2.3.4", "--tftp-timeout", "-1", "a.ini"},
+         "--tftp-timeout: a whole number of 0 or more, not \"-1\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Parse(c.args).error, c.error) << c.args.back();
+}
+
+TEST(CliOptions, HelpNeedsNothingElseAndListsTheExitStatuses) {
+    CliParse h = Parse({"--help"});
+    EXPECT_EQ(h.error, "");
+    EXPECT_TRUE(h.options.help);
+    const std::string usage = CliUsage();
+    for (const char* s : {"--address A", "--password-env VAR", "--report FILE", "  0  ", "  4  interrupted"})
+        EXPECT_NE(usage.find(s), std::string::npos) << s;
+}
+
+}  // namespace
