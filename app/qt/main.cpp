@@ -40,6 +40,12 @@ int main(int argc, char** argv) {
     if (qargs.size() > 1) args.push_back(S(qargs.at(1)));
 
     QtLoop loop;
+    // The instance was made before the loop and outlives it; its listening watches the loop and
+    // so must end first. Everything else that holds a timer or watch is made after the loop.
+    struct ListeningEnd {
+        SingleInstance& instance;
+        ~ListeningEnd() { instance.StopListening(); }
+    } listeningEnd{instance};
     QtDialogs dialogs;
     loop.SetErrorHandler([&dialogs](const std::string& text) { dialogs.Error(Program::kTitle, text); });
     QtFileDialog files;

@@ -18,6 +18,7 @@ public:
     explicit SingleInstance(std::string name, std::string windowClass = {});
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
+    // Stops listening, which needs the loop still alive: see Listen.
     ~SingleInstance();
 
     // Takes the lock. True: this is the only instance. False: another one runs, or the lock
@@ -25,7 +26,12 @@ public:
     bool Acquire();
     // First instance: runs onRaise on the loop's thread for every raise request of a later
     // start, and acknowledges the request once onRaise has returned.
+    // The listening holds a watch on loop: stop it before the loop goes (the instance is made
+    // before the loop, to turn a later start away early, and so would outlive it).
     bool Listen(EventLoop& loop, std::function<void()> onRaise);
+    // Ends the listening and lets go of the loop; later starts then find nobody to raise. The
+    // lock stays held. Harmless when not listening.
+    void StopListening();
     // Later start: asks the running instance to raise its window, waiting at most waitMs for
     // its acknowledgement. True when it acknowledged.
     bool RequestRaise(int waitMs = 3000);

@@ -142,17 +142,25 @@ SingleInstance::SingleInstance(std::string name, std::string windowClass)
     : name_(std::move(name)), windowClass_(std::move(windowClass)), impl_(std::make_unique<Impl>()) {}
 
 SingleInstance::~SingleInstance() {
-    if (impl_->loop) {
-        while (!impl_->conns.empty()) impl_->Drop(impl_->conns.begin()->first);
-        if (impl_->listenWatch) impl_->loop->Unwatch(impl_->listenWatch);
-    }
-    if (impl_->listenFd >= 0) {
-        ::close(impl_->listenFd);
-        ::unlink(impl_->SocketPath(name_).c_str());
-    }
+    StopListening();
     // The lock file stays: removing it while a later start opens it would let two
     // instances hold locks on different files.
     if (impl_->lockFd >= 0) ::close(impl_->lockFd);
+}
+
+void SingleInstance::StopListening() {
+    if (impl_->loop) {
+        while (!impl_->conns.empty()) impl_->Drop(impl_->conns.begin()->first);
+        if (impl_->listenWatch) impl_->loop->Unwatch(impl_->listenWatch);
+        impl_->listenWatch = 0;
+        impl_->loop = nullptr;
+    }
+    if (impl_->listenFd >= 0) {
+        ::close(impl_->listenFd);
+        impl_->listenFd = -1;
+        ::unlink(impl_->SocketPath(name_).c_str());
+    }
+    impl_->onRaise = nullptr;
 }
 
 std::string SingleInstance::Folder() const { return impl_->folder; }
@@ -183,6 +191,7 @@ bool SingleInstance::Listen(EventLoop& loop, std::function<void()> onRaise) {
         error_ = "the lock is not held";
         return false;
     }
+    StopListening();
     std::string path = impl_->SocketPath(name_);
     sockaddr_un addr;
     if (!FillAddress(path, addr)) {

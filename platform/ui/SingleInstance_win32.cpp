@@ -49,10 +49,17 @@ SingleInstance::SingleInstance(std::string name, std::string windowClass)
 }
 
 SingleInstance::~SingleInstance() {
-    if (impl_->window) ::DestroyWindow(impl_->window);
-    if (impl_->windowClass)
-        ::UnregisterClassW(Utf8ToWide(windowClass_).c_str(), ::GetModuleHandleW(nullptr));
+    StopListening();
     if (impl_->mutex) ::CloseHandle(impl_->mutex);
+}
+
+void SingleInstance::StopListening() {
+    if (impl_->window) ::DestroyWindow(impl_->window);
+    impl_->window = nullptr;
+    if (impl_->windowClass) ::UnregisterClassW(Utf8ToWide(windowClass_).c_str(), ::GetModuleHandleW(nullptr));
+    impl_->windowClass = 0;
+    impl_->loop = nullptr;
+    impl_->onRaise = nullptr;
 }
 
 std::string SingleInstance::Folder() const { return {}; }
@@ -80,6 +87,7 @@ bool SingleInstance::Listen(EventLoop& loop, std::function<void()> onRaise) {
         error_ = "the lock is not held";
         return false;
     }
+    StopListening();
     HINSTANCE module = ::GetModuleHandleW(nullptr);
     std::wstring cls = Utf8ToWide(windowClass_);
     WNDCLASSW wc{};

@@ -96,6 +96,24 @@ TEST_F(SingleInstanceTest, NobodyListeningMeansNoAcknowledgement) {
     EXPECT_NE(later.Error(), "");
 }
 
+// The program makes its instance before its loop; the listening must end while the loop lives,
+// and the instance then outlives the loop with its lock still held.
+TEST_F(SingleInstanceTest, ListeningEndsBeforeTheLoopGoes) {
+    SingleInstance first(name_);
+    ASSERT_TRUE(first.Acquire());
+    {
+        auto loop = std::make_unique<PollLoop>();
+        ASSERT_TRUE(first.Listen(*loop, [] {})) << first.Error();
+        first.StopListening();
+        first.StopListening();
+    }
+    SingleInstance later(name_);
+    EXPECT_FALSE(later.Acquire());
+    EXPECT_EQ(later.Error(), "") << "the lock is still held";
+    EXPECT_FALSE(later.RequestRaise(100)) << "nobody listens any more";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / (name_ + ".sock")));
+}
+
 TEST_F(SingleInstanceTest, RuntimeFolderOpenToOthersIsNotUsed) {
     ::chmod(dir_.c_str(), 0777);
     SingleInstance si(name_);
