@@ -137,6 +137,110 @@ TEST(RouterFaults, InstallPreferenceFaults) {
     }
 }
 
+TEST(RouterFaults, LoadRepliesNoInstallRuleKnows) {
+    {
+        LoggedIn r(std::string(kFlash) + "[faults]\nload_error = other\n");
+        MemoryTftpServer server(r.loop);
+        r.router.SetTftpPort(server.Port());
+        r.client->Send("\r\nload file=new.rez server=127.0.0.1 dest=flash\r\n");
+        ASSERT_TRUE(r.client->WaitFor("Load aborted"));
+        EXPECT_EQ(r.client->text.find("File transfer"), std::string::npos);
+        EXPECT_EQ(r.client->text.find("Error"), std::string::npos);
+    }
+    {
+        LoggedIn r(std::string(kFlash) + "[faults]\nload_error = silent\n");
+        r.client->Send("\r\nload file=new.rez server=127.0.0.1 dest=flash\r\n");
+        r.loop.RunFor(3600 * 1000);
+        EXPECT_NE(r.client->text.find("Info: Loading"), std::string::npos);
+        EXPECT_EQ(TGlobalMethod::GetLoadStatus(r.Command("sh load")), "Loading");
+    }
+    {
+        LoggedIn r(std::string(kFlash) + "[faults]\nno_last_message = yes\n");
+        const std::string reply = r.Command("sh load");
+        EXPECT_NE(reply.find("Status"), std::string::npos);
+        EXPECT_EQ(reply.find("Last Message"), std::string::npos);
+    }
+}
+
+TEST(RouterFaults, StatusAndSizeFaultsCanBeLimitedToTheFirstLoads) {
+    LoggedIn r(std::string(kFlash) + "[faults]\nload_status = Load Failed\nload_status_count = 1\n"
+                                     "size_offset = 5\nsize_offset_count = 1\n");
+    MemoryTftpServer server(r.loop);
+    server.files["new.rez"] = std::string(700, 'x');
+    r.router.SetTftpPort(server.Port());
+    EXPECT_NE(LoadAndWait(r, "new.rez").find("successfully completed"), std::string::npos);
+    EXPECT_EQ(TGlobalMethod::GetLoadStatus(r.Command("sh load")), "Load Failed");
+    EXPECT_EQ(TGlobalMethod::GetFlashFileSize("new.rez", r.Command("sh file=*.rez")), "705");
+    r.Command("\r\ndel file=new.rez");
+    EXPECT_NE(LoadAndWait(r, "new.rez").find("successfully completed"), std::string::npos);
+    EXPECT_EQ(TGlobalMethod::GetLoadStatus(r.Command("sh load")), "Load Complete");
+    EXPECT_EQ(TGlobalMethod::GetFlashFileSize("new.rez", r.Command("sh file=*.rez")), "700");
+}
+
+TEST(RouterFaults, TftpClientStallsOrAborts) {
+    {
+        LoggedIn r(std::string(kFlash) + "[faults]\ntftp_stall = 1\n");
+        MemoryTftpServer server(r.loop);
+        server.files["new.rez"] = std::string(2000, 'x');
+        r.router.SetTftpPort(server.Port());
+        r.client->Send("\r\nload file=new.rez server=127.0.0.1 dest=flash\r\n");
+        r.loop.RunFor(600 * 1000);
+        // The server sent block 2 again and again; nothing acknowledged it and nothing ended.
+        EXPECT_GT(server.dataPackets, 3);
+        EXPECT_EQ(r.client->text.find("File transfer"), std::string::npos);
+        EXPECT_EQ(TGlobalMethod::GetLoadStatus(r.Command("sh load")), "Loading");
+    }
+    {
+        LoggedIn r(std::string(kFlash) + "[faults]\ntftp_abort = 1\n");
+        MemoryTftpServer server(r.loop);
+        server.files["new.rez"] = std::string(2000, 'x');
+        r.router.SetTftpPort(server.Port());
+        const std::string reply = LoadAndWait(r, "new.rez");
+        EXPECT_NE(reply.find("File transfer failed."), std::string::npos) << reply;
+        EXPECT_EQ(r.router.FlashFiles().Find("new.rez"), nullptr);
+    }
+}
+
+TEST(RouterFaults, DeletingTheInstallPreferenceCanFail) {
+    {
+        LoggedIn r("[flash]\nfiles = old.rez:1\n[faults]\nclear_pref_error = error_and_ok\n"
+                   "clear_pref_error_count = 1\n");
+        const std::string reply = r.Command("del inst=pref");
+        EXPECT_NE(reply.find("Error"), std::string::npos);
+        EXPECT_NE(reply.find("Operation successful."), std::string::npos);
+        EXPECT_NE(r.Command("del inst=pref").find("Operation successful."), std::string::npos);
+        EXPECT_NE(r.Command("del inst=pref").find("Install information already deleted, no action required."),
+                  std::string::npos);
+    }
+    {
+        LoggedIn r("[flash]\nfiles = old.rez:1\n[faults]\nclear_pref_error = error\n");
+        for (int i = 0; i < 2; ++i) {
+            const std::string reply = r.Command("del inst=pref");
+            EXPECT_NE(reply.find("Error"), std::string::npos);
+            EXPECT_EQ(reply.find("Operation successful."), std::string::npos);
+        }
+    }
+    {
+        LoggedIn r("[flash]\nfiles = old.rez:1, new.rez:2\n[faults]\npref_not_shown = yes\n"
+                   "pref_not_shown_count = 1\n");
+        r.Command("set inst=pref rel=new.rez");
+        EXPECT_EQ(r.Command("sh inst").find("new.rez"), std::string::npos);
+        r.Command("set inst=pref rel=new.rez");
+        EXPECT_NE(r.Command("sh inst").find("new.rez"), std::string::npos);
+    }
+}
+
+TEST(RouterRecord, KeepsWhatLoggedInSessionsTypedWithoutPasswords) {
+    LoggedIn r(std::string(kFlash) + "[router]\nsecurity = on\n[user secoff]\npassword = s3c\n"
+                                     "privilege = Sec Off\n",
+               "secoff", "s3c");
+    r.client->Command("\r\ndel file=old.hlp", "Password: ");
+    r.client->Command("s3c");
+    std::vector<std::string> lines;
+    for (const auto& l : r.router.Received()) lines.push_back(l.line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"set port page=0", "", "del file=old.hlp", "(password)"}));
+}
+
 TEST(RouterFaults, ConnectionDropsAtTheChosenCommand) {
     LoggedIn r("[faults]\ndrop_at = sh  FLASH\ndrop_after = 2\n");
     EXPECT_NE(r.Command("sh flash").find("global operation"), std::string::npos);

@@ -60,6 +60,7 @@ TEST(RouterLoad, FetchesFromAPlainServerAndListsTheSizeReceived) {
         const Flash::File* f = r.router.FlashFiles().Find("new.rez");
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->hash, Fnv(server.files["new.rez"]));
+        EXPECT_TRUE(f->data == server.files["new.rez"]) << "the flash holds the bytes received";
         EXPECT_EQ(r.router.FlashFiles().Free(), 100000 - std::int64_t(size));
     }
 }

@@ -12,6 +12,7 @@ public:
         std::string name;        // as it was created; lookups ignore letter case
         std::int64_t size = 0;   // the size listings show
         std::uint64_t hash = 0;  // FNV-1a of the bytes received (0 for files of the scenario)
+        std::string data;        // the bytes received (empty for files of the scenario)
     };
 
     Flash() = default;

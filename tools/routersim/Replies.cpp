@@ -118,7 +118,7 @@ std::string ShowFlash(const Flash& flash, const Scenario& sc, bool compacting, i
     return r;
 }
 
-std::string ShowLoad(const LoadInfo& load) {
+std::string ShowLoad(const LoadInfo& load, bool noLastMessage) {
     std::string r;
     r += "Load Information\r\n";
     r += "------------------------------------------------------------------------\r\n";
@@ -129,7 +129,7 @@ std::string ShowLoad(const LoadInfo& load) {
     r += Dotted("Server", OrNone(load.server), 0);
     r += Dotted("Destination", "Flash", 0);
     r += Dotted("Bytes received", std::to_string(load.bytes), 0);
-    r += Dotted("Last Message", load.lastMessage, 0);
+    if (!noLastMessage) r += Dotted("Last Message", load.lastMessage, 0);
     r += "------------------------------------------------------------------------\r\n";
     return r;
 }

@@ -17,7 +17,8 @@ namespace replies {
 std::string ShowSystem(const Scenario& scenario, const InstallInfo& install, std::int64_t uptimeMs);
 std::string ShowFiles(const Flash& flash, const std::string& pattern);
 std::string ShowFlash(const Flash& flash, const Scenario& scenario, bool compacting, int compactions);
-std::string ShowLoad(const LoadInfo& load);
+// Without noLastMessage the reply ends in its "Last Message" line.
+std::string ShowLoad(const LoadInfo& load, bool noLastMessage = false);
 std::string ShowInstall(const InstallInfo& install);
 std::string ShowUser(const ScenarioUser& user, int logins);
 std::string FileSystemCheck(const Flash& flash);

@@ -58,7 +58,7 @@ Router::Router(EventLoop& loop, Scenario scenario)
       bootMs_(loop.Now()),
       tftpPort_(scenario_.tftpPort),
       fetch_(std::make_unique<TftpFetch>(loop)) {
-    for (const auto& f : scenario_.files) flash_.Add({f.name, f.size, 0}, 0);
+    for (const auto& f : scenario_.files) flash_.Add({f.name, f.size, 0, {}}, 0);
     install_.currentRelease = scenario_.currentRelease;
     install_.currentPatch = scenario_.currentPatch;
     install_.preferredRelease = scenario_.preferredRelease;
@@ -77,6 +77,8 @@ Router::~Router() {
 void Router::Log(const std::string& textOut) {
     if (OnLog) OnLog(textOut);
 }
+
+void Router::Record(std::uint64_t session, const std::string& line) { received_.push_back({session, line}); }
 
 bool Router::Listen(const std::string& address, std::uint16_t port, std::string& error) {
     listener_ = std::make_unique<TcpListener>(loop_);
@@ -295,6 +297,12 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
         case LoadFault::Failed:
             failLater(quick, "File transfer failed.");
             return "Info: Loading " + file + " from " + server + " into flash.\r\n";
+        case LoadFault::Other:
+            failLater(quick, "Load aborted: the flash is busy with another task.");
+            return "Info: Loading " + file + " from " + server + " into flash.\r\n";
+        case LoadFault::Silent:
+            // The load hangs: "sh load" keeps saying "Loading" and nothing more is printed.
+            return "Info: Loading " + file + " from " + server + " into flash.\r\n";
         default:
             break;
     }
@@ -306,6 +314,8 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
     fetch_->SetRetries(scenario_.tftpRetries);
     fetch_->SetLoss(scenario_.faults.tftpLoss, scenario_.faults.seed);
     fetch_->SetLimit(flash_.Free());
+    fetch_->SetStallAfter(scenario_.faults.tftpStall);
+    fetch_->SetAbortAfter(scenario_.faults.tftpAbort);
     auto alive = alive_;
     const bool started = fetch_->Start(to, file, [this, alive, session, file, fault](const TftpFetch::Result& r) {
         if (!*alive) return;
@@ -313,7 +323,9 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
             case TftpFetch::Result::Ok:
                 break;
             case TftpFetch::Result::ServerError:
-                if (r.code == 1)
+                if (r.code < 0)
+                    FinishLoad(session, file, false, r.size, 0, "File transfer failed.");
+                else if (r.code == 1)
                     FinishLoad(session, file, false, r.size, 0, "File transfer failed: File not found.");
                 else if (r.code == 2)
                     FinishLoad(session, file, false, r.size, 0, "File transfer failed: Access violation.");
@@ -349,8 +361,10 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
             default:
                 break;
         }
-        const std::int64_t listed = r.size + scenario_.faults.sizeOffset;
-        if (!flash_.Add({file, listed < 0 ? 0 : listed, r.hash}, r.size)) {
+        const ScenarioFaults& f = scenario_.faults;
+        const bool offset = f.sizeOffsetCount == 0 || goodLoads_ < f.sizeOffsetCount;
+        const std::int64_t listed = r.size + (offset ? f.sizeOffset : 0);
+        if (!flash_.Add({file, listed < 0 ? 0 : listed, r.hash, r.data}, r.size)) {
             FinishLoad(session, file, false, r.size, 0, kNoSpace);
             return;
         }
@@ -365,8 +379,10 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
 void Router::FinishLoad(std::uint64_t session, const std::string& file, bool ok, std::int64_t bytes,
                         std::uint64_t, const std::string& message) {
     loading_ = false;
-    load_.status = ok ? (scenario_.faults.loadStatus.empty() ? "Load Complete" : scenario_.faults.loadStatus)
-                      : "Load Failed";
+    const ScenarioFaults& f = scenario_.faults;
+    const bool lie = !f.loadStatus.empty() && (f.loadStatusCount == 0 || goodLoads_ < f.loadStatusCount);
+    load_.status = ok ? (lie ? f.loadStatus : "Load Complete") : "Load Failed";
+    if (ok) ++goodLoads_;
     load_.bytes = bytes;
     load_.lastMessage = message;
     Log("load of " + file + ": " + message + " (" + std::to_string(bytes) + " bytes)");
@@ -375,11 +391,17 @@ void Router::FinishLoad(std::uint64_t session, const std::string& file, bool ok,
 
 // ---- install information
 
-bool Router::ClearPreferred() {
-    if (install_.preferredRelease.empty() && install_.preferredPatch.empty()) return false;
+Router::ClearResult Router::ClearPreferred() {
+    const ScenarioFaults& f = scenario_.faults;
+    if (f.clearPrefError != ClearPrefFault::None &&
+        (f.clearPrefErrorCount == 0 || clearPrefErrorsUsed_ < f.clearPrefErrorCount)) {
+        ++clearPrefErrorsUsed_;
+        return f.clearPrefError == ClearPrefFault::ErrorAndOk ? ClearResult::ErrorAndOk : ClearResult::Error;
+    }
+    if (install_.preferredRelease.empty() && install_.preferredPatch.empty()) return ClearResult::NothingToDelete;
     install_.preferredRelease.clear();
     install_.preferredPatch.clear();
-    return true;
+    return ClearResult::Deleted;
 }
 
 std::string Router::SetPreferred(const std::string& release, const std::string& patch, bool hasRelease,
@@ -392,7 +414,9 @@ std::string Router::SetPreferred(const std::string& release, const std::string& 
     }
     if (hasRelease && !flash_.Find(release)) return "Error: File \"" + release + "\" does not exist.\r\n";
     if (hasPatch && !flash_.Find(patch)) return "Error: File \"" + patch + "\" does not exist.\r\n";
-    if (scenario_.faults.prefNotShown) return "";
+    if (scenario_.faults.prefNotShown &&
+        (scenario_.faults.prefNotShownCount == 0 || prefNotShownUsed_++ < scenario_.faults.prefNotShownCount))
+        return "";
     if (hasRelease) {
         install_.preferredRelease = release;
         if (!hasPatch) install_.preferredPatch.clear();  // a patch belongs to the release it was made for

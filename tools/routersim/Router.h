@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Flash.h"
 #include "RouterState.h"
@@ -63,14 +64,23 @@ public:
     std::string StartLoad(std::uint64_t session, const std::string& file, const std::string& server);
     // False when a compaction is already running.
     bool StartCompaction();
-    // False when there was no preferred install to delete.
-    bool ClearPreferred();
+    enum class ClearResult { Deleted, NothingToDelete, ErrorAndOk, Error };
+    ClearResult ClearPreferred();
     // The error text of a failure, or "" when the preference was stored.
     std::string SetPreferred(const std::string& release, const std::string& patch, bool hasRelease, bool hasPatch);
     void Restart();
     // Whether this command is the one at which the scenario drops the connection.
     bool DropHit(const std::string& command);
     void Log(const std::string& text);
+
+    // Every line a logged-in session typed, in arrival order: commands as typed (empty lines
+    // too), and "(password)" for the answer to a security command's password request.
+    struct ReceivedLine {
+        std::uint64_t session = 0;
+        std::string line;
+    };
+    const std::vector<ReceivedLine>& Received() const { return received_; }
+    void Record(std::uint64_t session, const std::string& line);
 
 private:
     struct Session;
@@ -113,6 +123,10 @@ private:
     int compactingOnDeleteUsed_ = 0;
     int compactingOnLoadUsed_ = 0;
     bool setPrefErrorUsed_ = false;
+    int goodLoads_ = 0;
+    int prefNotShownUsed_ = 0;
+    int clearPrefErrorsUsed_ = 0;
+    std::vector<ReceivedLine> received_;
     int dropHits_ = 0;
     bool restarting_ = false;
     EventLoop::Id restartTimer_ = 0;

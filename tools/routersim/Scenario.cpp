@@ -209,11 +209,20 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
     r.String("load_error_file", f.loadErrorFile);
     r.Int("load_error_count", f.loadErrorCount, 0, 1000000);
     r.String("load_status", f.loadStatus);
+    r.Int("load_status_count", f.loadStatusCount, 0, 1000000);
+    r.Bool("no_last_message", f.noLastMessage);
     r.Int("size_offset", f.sizeOffset, -(std::int64_t(1) << 40), std::int64_t(1) << 40);
+    r.Int("size_offset_count", f.sizeOffsetCount, 0, 1000000);
     r.Bool("endless_compaction", f.endlessCompaction);
     r.Bool("no_estimate", f.noEstimate);
     r.Bool("pref_not_shown", f.prefNotShown);
+    r.Int("pref_not_shown_count", f.prefNotShownCount, 0, 1000000);
     r.String("set_pref_error", setPrefError);
+    std::string clearPrefError;
+    r.String("clear_pref_error", clearPrefError);
+    r.Int("clear_pref_error_count", f.clearPrefErrorCount, 0, 1000000);
+    r.Int("tftp_stall", f.tftpStall, 0, 65535);
+    r.Int("tftp_abort", f.tftpAbort, 0, 65535);
     r.String("drop_at", f.dropAt);
     r.Int("drop_after", f.dropAfter, 1, 1000000);
     r.String("tftp_loss", loss);
@@ -234,6 +243,15 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
             (f.setPrefError != LoadFault::WriteError && f.setPrefError != LoadFault::InsufficientMemory))
             r.Fail("set_pref_error", "expected write_error or insufficient_memory");
     }
+    const std::string cpe = text::LowerCase(clearPrefError);
+    if (cpe.empty() || cpe == "none")
+        f.clearPrefError = ClearPrefFault::None;
+    else if (cpe == "error_and_ok")
+        f.clearPrefError = ClearPrefFault::ErrorAndOk;
+    else if (cpe == "error")
+        f.clearPrefError = ClearPrefFault::Error;
+    else
+        r.Fail("clear_pref_error", "expected error_and_ok or error");
     if (!loss.empty()) {
         char* end = nullptr;
         double v = std::strtod(loss.c_str(), &end);
@@ -273,6 +291,8 @@ bool ParseLoadFault(const std::string& textIn, LoadFault& out) {
         {"write_error", LoadFault::WriteError},
         {"must_delete", LoadFault::MustDelete},
         {"failed", LoadFault::Failed},
+        {"other", LoadFault::Other},
+        {"silent", LoadFault::Silent},
     };
     std::string t = text::LowerCase(textIn);
     for (const auto& n : kNames) {

@@ -32,6 +32,15 @@ enum class LoadFault {
     WriteError,
     MustDelete,
     Failed,
+    Other,   // a reply that names none of the failures above
+    Silent,  // the load never ends and prints nothing more
+};
+
+// How "delete install=preferred" fails.
+enum class ClearPrefFault {
+    None,
+    ErrorAndOk,  // an error line and "Operation successful." in one reply
+    Error,       // an error line alone
 };
 
 // How the router ends the lines it prints.
@@ -45,11 +54,19 @@ struct ScenarioFaults {
     std::string loadErrorFile;       // only loads of this file fail (empty: any file)
     int loadErrorCount = 0;          // so many loads fail, then they succeed (0: all of them)
     std::string loadStatus;          // "sh load" status after a good transfer ("" = Load Complete)
+    int loadStatusCount = 0;         // so many good loads show that status (0: all of them)
+    bool noLastMessage = false;      // "sh load" has no "Last Message" line
     std::int64_t sizeOffset = 0;     // added to the size a loaded file is listed with
+    int sizeOffsetCount = 0;         // so many good loads are listed so (0: all of them)
     bool endlessCompaction = false;  // a started compaction never ends
     bool noEstimate = false;         // "sh flash" has no compaction estimate line
     bool prefNotShown = false;       // "set inst=pref" is acknowledged but "sh inst" does not change
+    int prefNotShownCount = 0;       // ... for so many of them (0: all)
     LoadFault setPrefError = LoadFault::None;  // WriteError or InsufficientMemory only
+    ClearPrefFault clearPrefError = ClearPrefFault::None;
+    int clearPrefErrorCount = 0;     // so many "delete install=preferred" fail (0: all of them)
+    int tftpStall = -1;              // the TFTP client falls silent after so many data blocks (-1: never)
+    int tftpAbort = -1;              // the TFTP client aborts with an error packet after so many blocks
     std::string dropAt;              // the connection drops when this command arrives
     int dropAfter = 1;               // ... at its so-maniest arrival
     double tftpLoss = 0.0;           // share of received TFTP data packets thrown away

@@ -182,6 +182,7 @@ void Shell::Line(const std::string& raw) {
             return;
         }
         case State::SecurityPassword: {
+            router_.Record(id_, "(password)");
             state_ = State::Command;
             const ScenarioUser* u = CurrentUser();
             std::string command;
@@ -194,6 +195,7 @@ void Shell::Line(const std::string& raw) {
             return;
         }
         case State::Command:
+            router_.Record(id_, line);
             if (line.empty()) {
                 Emit(Prompt());
                 return;
@@ -406,7 +408,7 @@ bool Shell::ShowCommand(const std::vector<std::string>& words) {
         return true;
     }
     if (Kw(p.key, "load", 4) && words.size() == 2) {
-        Reply(replies::ShowLoad(router_.Load()));
+        Reply(replies::ShowLoad(router_.Load(), router_.Config().faults.noLastMessage));
         return true;
     }
     if (Kw(p.key, "flash", 3) && words.size() == 2) {
@@ -440,11 +442,21 @@ void Shell::DeleteCommand(const std::vector<std::string>& words) {
         }
     }
     if (Kw(p.key, "install", 4) && Kw(p.value, "preferred", 4)) {
-        if (router_.ClearPreferred())
-            Reply("Operation successful.\r\n");
-        else
-            Reply("Install information already deleted, no action required.\r\n");
-        return;
+        switch (router_.ClearPreferred()) {
+            case Router::ClearResult::Deleted:
+                Reply("Operation successful.\r\n");
+                return;
+            case Router::ClearResult::NothingToDelete:
+                Reply("Install information already deleted, no action required.\r\n");
+                return;
+            case Router::ClearResult::ErrorAndOk:
+                Reply(Error("The install information file could not be removed from flash.") +
+                      "Operation successful.\r\n");
+                return;
+            case Router::ClearResult::Error:
+                Reply(Error("The install information file could not be removed from flash."));
+                return;
+        }
     }
     Reply(Error("Expected \"delete file=NAME\" or \"delete install=preferred\"."));
 }

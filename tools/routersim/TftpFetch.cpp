@@ -36,6 +36,8 @@ bool TftpFetch::Start(const SocketAddress& server, const std::string& fileName,
     expected_ = 1;
     received_ = 0;
     hash_ = kFnvOffset;
+    data_.clear();
+    stalled_ = false;
     dropped_ = 0;
     tries_ = 0;
     dallying_ = false;
@@ -70,6 +72,7 @@ void TftpFetch::Arm() {
 }
 
 void TftpFetch::OnTimeout() {
+    if (stalled_) return;
     if (dallying_) {
         Cancel();
         return;
@@ -117,7 +120,7 @@ void TftpFetch::HandlePacket(const unsigned char* p, int n, const SocketAddress&
         if (op == kData && num == lastBlock_) SendAck(num, from);
         return;
     }
-    if (!running_) return;
+    if (!running_ || stalled_) return;
     if (op == kError) {
         Result r;
         r.kind = Result::ServerError;
@@ -143,6 +146,24 @@ void TftpFetch::HandlePacket(const unsigned char* p, int n, const SocketAddress&
         return;
     }
     const int len = n - 4;
+    const int blocksDone = static_cast<int>(expected_) - 1;
+    if (stallAfter_ >= 0 && blocksDone >= stallAfter_) {
+        // A hung client: no acknowledgement, no retry, no end.
+        stalled_ = true;
+        if (timer_) loop_.CancelTimer(timer_);
+        timer_ = 0;
+        return;
+    }
+    if (abortAfter_ >= 0 && blocksDone >= abortAfter_) {
+        SendError(0, "Transfer aborted by the client", from);
+        Result r;
+        r.kind = Result::ServerError;
+        r.code = -1;
+        r.message = "aborted";
+        r.size = received_;
+        Finish(r);
+        return;
+    }
     if (limit_ >= 0 && received_ + len > limit_) {
         SendError(3, "Disk full or allocation exceeded", from);
         Result r;
@@ -152,6 +173,7 @@ void TftpFetch::HandlePacket(const unsigned char* p, int n, const SocketAddress&
         return;
     }
     for (int i = 0; i < len; ++i) hash_ = (hash_ ^ p[4 + i]) * kFnvPrime;
+    data_.append(reinterpret_cast<const char*>(p + 4), static_cast<std::size_t>(len));
     received_ += len;
     last_ = Word(kAck) + Word(num);
     SendLast();
@@ -163,6 +185,8 @@ void TftpFetch::HandlePacket(const unsigned char* p, int n, const SocketAddress&
         r.kind = Result::Ok;
         r.size = received_;
         r.hash = hash_;
+        r.data = std::move(data_);
+        data_.clear();
         auto done = std::move(done_);
         done_ = nullptr;
         running_ = false;

@@ -27,6 +27,7 @@ public:
         std::string message;
         std::int64_t size = 0;   // bytes received
         std::uint64_t hash = 0;  // FNV-1a of those bytes
+        std::string data;        // the bytes themselves
     };
 
     explicit TftpFetch(EventLoop& loop);
@@ -38,6 +39,11 @@ public:
     void SetRetries(int n) { retries_ = n; }
     void SetLoss(double share, std::uint32_t seed);
     void SetLimit(std::int64_t maxBytes) { limit_ = maxBytes; }
+    // Faults: after so many data blocks the client falls silent for good (the transfer never
+    // ends on its side), or aborts with an error packet and reports ServerError code -1.
+    // A negative count turns the fault off.
+    void SetStallAfter(int blocks) { stallAfter_ = blocks; }
+    void SetAbortAfter(int blocks) { abortAfter_ = blocks; }
 
     // Starts the transfer; done runs once, on the loop, and may destroy this object.
     bool Start(const SocketAddress& server, const std::string& fileName, std::function<void(const Result&)> done);
@@ -65,6 +71,10 @@ private:
     std::uint16_t expected_ = 1;
     std::int64_t received_ = 0;
     std::uint64_t hash_ = 0;
+    std::string data_;
+    int stallAfter_ = -1;
+    int abortAfter_ = -1;
+    bool stalled_ = false;
     int timeoutMs_ = 5000;
     int retries_ = 5;
     int tries_ = 0;
