@@ -87,6 +87,8 @@ void TTFTPsrv::ReceivePacket() {
         return;
     }
     if (static_cast<std::size_t>(n) > ReceiveSize) {
+        // A datagram too long for any TFTP packet ends nothing when a stranger sent it.
+        if (Stranger(from)) return;
         const int err = SocketErrorMessageSize();
         RaiseError(err, "Receive Error : " + std::to_string(err));
         return;
@@ -94,10 +96,17 @@ void TTFTPsrv::ReceivePacket() {
     HandleDatagram(receiveBuffer_, static_cast<std::size_t>(n), from);
 }
 
+bool TTFTPsrv::Stranger(const SocketAddress& from) const {
+    if (state_ != tsIdle) return from != peer_;
+    return clientAddress_ != 0 && from.ip != clientAddress_;
+}
+
 void TTFTPsrv::HandleDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& from) {
     // Once a transfer runs, its client alone is heard.
     if (state_ != tsIdle && from != peer_) return;
     if (len < 2) return;
+    // While idle anyone may ask for a file, but only the expected client may report an error.
+    if (Get16(data) == opERROR && Stranger(from)) return;
     switch (Get16(data)) {
         case opRRQ:
             if (state_ == tsIdle) HandleReadRequest(data, len, from);

@@ -62,6 +62,12 @@ public:
     void SetBindAddress(const std::string& address) { bindAddress_ = address; }
     SocketAddress LocalAddress() const { return socket_.LocalAddress(); }
 
+    // The address the requests are expected from, in host order (0: any). While no transfer
+    // runs, an ERROR packet or an oversized datagram from another address has nothing to end
+    // and is dropped; read requests are heard from every address.
+    std::uint32_t ClientAddress() const { return clientAddress_; }
+    void SetClientAddress(std::uint32_t ip) { clientAddress_ = ip; }
+
     TTransferState State() const { return state_; }
     // The client of the current (or last) transfer.
     const SocketAddress& Peer() const { return peer_; }
@@ -80,6 +86,7 @@ private:
     void EndTransfer();
     void SendError(int code, const char* text, const SocketAddress& to);
     void RaiseError(int code, const std::string& text);
+    bool Stranger(const SocketAddress& from) const;
 
     EventLoop& loop_;
     UdpSocket socket_;
@@ -92,6 +99,7 @@ private:
     bool active_ = false;
     std::uint16_t port_ = DefaultPort;
     std::string bindAddress_;
+    std::uint32_t clientAddress_ = 0;
 
     TTransferState state_ = tsIdle;
     SocketAddress peer_;

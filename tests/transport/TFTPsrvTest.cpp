@@ -435,6 +435,53 @@ TEST_F(TFTPTest, ADatagramLongerThan1024BytesIsAReceiveError) {
     EXPECT_EQ(events[1].what.substr(0, 46), "error 0 File transfer failed with TFTP error 1");
 }
 
+TEST_F(TFTPTest, WithAClientAddressStrangersCannotEndAnythingButMayStillAskForAFile) {
+    Write("fw.rez", Pattern(1500));
+    srv.SetClientAddress(client.Address().ip);
+    StartServer();
+    UdpSocket stranger(loop);
+    ASSERT_TRUE(stranger.Open("127.0.0.3", 0));
+    auto fromStranger = [&](const std::string& bytes) { stranger.SendTo(bytes.data(), bytes.size(), server); };
+
+    // Idle: the stranger's error packet and oversized datagram are dropped ...
+    fromStranger(ErrorPacket(0, "go away"));
+    fromStranger(std::string(1500, 'x'));
+    loop.RunFor(10);
+    EXPECT_TRUE(events.empty());
+    // ... mid-transfer too, where the client's own transfer goes on undisturbed.
+    client.autoAck = true;
+    client.Send(Rrq("fw.rez"), server);
+    loop.RunFor(1);
+    fromStranger(std::string(1500, 'x'));
+    Settle(1000);
+    EXPECT_EQ(client.content, Pattern(1500));
+    EXPECT_EQ(What(), (Strings{"transfer start", "progress 512", "progress 1024", "progress 1500",
+                               "transfer finish"}));
+
+    // The expected client's error while idle is still reported, as without a client address.
+    events.clear();
+    client.Send(ErrorPacket(4, "idle"), server);
+    loop.RunFor(10);
+    EXPECT_EQ(What(), (Strings{"error 0 File transfer failed with TFTP error 4, idle."}));
+
+    // A read request from another address is served: a router may answer from another of its
+    // addresses than the one the operator typed.
+    events.clear();
+    std::string got;
+    stranger.OnReadable = [&] {
+        std::uint8_t buf[600];
+        SocketAddress from;
+        const int n = stranger.ReceiveFrom(buf, sizeof buf, from);
+        if (n < 4) return;
+        got.append(reinterpret_cast<char*>(buf) + 4, static_cast<std::size_t>(n) - 4);
+        const std::string ack = Ack(static_cast<std::uint16_t>((buf[2] << 8) | buf[3]));
+        stranger.SendTo(ack.data(), ack.size(), from);
+    };
+    fromStranger(Rrq("fw.rez"));
+    Settle(1000);
+    EXPECT_EQ(got, Pattern(1500));
+}
+
 #ifdef __linux__
 TEST_F(TFTPTest, AReadErrorEndsTheTransferAndBothSidesLearnIt) {
     // Reading this process's memory file at offset 0 fails with EIO.
