@@ -5,24 +5,26 @@
 
 #include <string>
 
-class InstallPlan {
+#include "sequence/SequencePlan.h"
+
+class InstallPlan : public SequencePlan {
 public:
-    std::string ModelList() const { return modelList_; }
-    std::string Version() const { return version_; }
-    std::string PatchLevel() const { return patchLevel_; }
-    std::string ReleaseFile() const { return releaseFile_; }
-    std::string ReleaseFileSize() const { return releaseFileSize_; }
-    std::string PatchFile() const { return patchFile_; }
-    std::string PatchFileSize() const { return patchFileSize_; }
-    std::string HelpFile() const { return helpFile_; }
-    std::string HelpFileSize() const { return helpFileSize_; }
-    std::string OtherFiles() const { return otherFiles_; }
-    std::string OtherFileSize() const { return otherFileSize_; }
-    bool KeepOldFiles() const { return keepOldFiles_; }
-    std::string CompactionTime() const { return compactionTime_; }
-    std::string PackageFolder() const { return packageFolder_; }
+    std::string ModelList() const override { return modelList_; }
+    std::string Version() const override { return version_; }
+    std::string PatchLevel() const override { return patchLevel_; }
+    std::string ReleaseFile() const override { return releaseFile_; }
+    std::string ReleaseFileSize() const override { return releaseFileSize_; }
+    std::string PatchFile() const override { return patchFile_; }
+    std::string PatchFileSize() const override { return patchFileSize_; }
+    std::string HelpFile() const override { return helpFile_; }
+    std::string HelpFileSize() const override { return helpFileSize_; }
+    std::string OtherFiles() const override { return otherFiles_; }
+    std::string OtherFileSize() const override { return otherFileSize_; }
+    bool KeepOldFiles() const override { return keepOldFiles_; }
+    std::string CompactionTime() const override { return compactionTime_; }
+    std::string PackageFolder() const override { return packageFolder_; }
     std::string PackageFileName() const { return packageFileName_; }
-    std::string HostAddress() const { return hostAddress_; }
+    std::string HostAddress() const override { return hostAddress_; }
 
     void SetModelList(const std::string& v) { modelList_ = v; }
     void SetVersion(const std::string& v) { version_ = v; }

@@ -3,7 +3,25 @@
 #include "uProductDlg.h"
 #include "uStartDlg.h"
 #include "platform/loop/EventLoop.h"
+#include "sequence/DeviceChannel.h"
+#include "sequence/uCompactionDlg.h"
+#include "sequence/uStatusDlg.h"
 #include "transport/uProgressDlg.h"
+
+namespace {
+
+// Stands in for the console channel until the program has one. Nothing reaches the status
+// window before then: without the connection and login windows no install starts.
+class ChannelNotYetBuilt : public DeviceChannel {
+public:
+    void SetHost(ChannelHost*) override {}
+    void SendToDevice(const std::string&) override {}
+    void CloseDeviceChannel() override {}
+    bool TelnetConnected() const override { return false; }
+    bool SerialOpen() const override { return false; }
+};
+
+}  // namespace
 
 Program::Program(const AppServices& services, const StartupInfo& startup) : services_(services) {
     // The windows are created in this order, the first being the main window:
@@ -13,9 +31,19 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
     windows_.ProductDlg = productDlg_.get();
     startDlg_ = std::make_unique<TStartDlg>(services_, windows_);
     windows_.StartDlg = startDlg_.get();
-    // The status and login windows come here once the program has them.
+    channel_ = std::make_unique<ChannelNotYetBuilt>();
+    statusDlg_ = std::make_unique<TStatusDlg>(services_.loop, services_.dialogs, services_.screen, *channel_,
+                                              *startDlg_, *productDlg_);
+    windows_.StatusDlg = statusDlg_.get();
+    // The login window comes here once the program has it.
     progressDlg_ = std::make_unique<TProgressDlg>(services_.loop, services_.dialogs, services_.screen);
     windows_.ProgressDlg = progressDlg_.get();
+    progressDlg_->SetHost(statusDlg_.get());
+    statusDlg_->Windows.ProgressDlg = progressDlg_.get();
+    // The connection, serial and TFTP settings windows come here once the program has them.
+    compactionDlg_ = std::make_unique<TCompactionDlg>(services_.loop, services_.clock, *statusDlg_);
+    windows_.CompactionDlg = compactionDlg_.get();
+    statusDlg_->Windows.CompactionDlg = compactionDlg_.get();
 
     productDlg_->OnMainClosed = [this] { services_.loop.Quit(); };
 }
@@ -36,7 +64,7 @@ void Program::RaiseRequested() {
         return;
     }
     // The operator has moved on in the wizard: the window on screen stands for the program.
-    Form* const windows[] = {startDlg_.get(), windows_.SelectDlg};
+    Form* const windows[] = {statusDlg_.get(), startDlg_.get(), windows_.SelectDlg};
     for (Form* w : windows)
         if (w && w->Visible()) w->BringToFront();
 }

@@ -8,9 +8,12 @@
 #include "AppServices.h"
 #include "WizardWindows.h"
 
+class DeviceChannel;
 class TProductDlg;
 class TStartDlg;
+class TStatusDlg;
 class TProgressDlg;
+class TCompactionDlg;
 
 class Program {
 public:
@@ -24,7 +27,9 @@ public:
 
     TProductDlg& ProductDlg() { return *productDlg_; }
     TStartDlg& StartDlg() { return *startDlg_; }
+    TStatusDlg& StatusDlg() { return *statusDlg_; }
     TProgressDlg& ProgressDlg() { return *progressDlg_; }
+    TCompactionDlg& CompactionDlg() { return *compactionDlg_; }
     WizardWindows& Windows() { return windows_; }
 
     // Shows the main window, the only one visible at start.
@@ -41,5 +46,8 @@ private:
     WizardWindows windows_;
     std::unique_ptr<TProductDlg> productDlg_;
     std::unique_ptr<TStartDlg> startDlg_;
+    std::unique_ptr<DeviceChannel> channel_;
+    std::unique_ptr<TStatusDlg> statusDlg_;
     std::unique_ptr<TProgressDlg> progressDlg_;
+    std::unique_ptr<TCompactionDlg> compactionDlg_;
 };

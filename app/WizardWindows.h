@@ -4,10 +4,11 @@
 // in this program stays null, and the windows that would lead to it say so.
 
 class Form;
-class RunRecord;
 class TProductDlg;
 class TStartDlg;
 class TProgressDlg;
+class TStatusDlg;
+class TCompactionDlg;
 
 struct WizardWindows {
     TProductDlg* ProductDlg = nullptr;
@@ -16,6 +17,8 @@ struct WizardWindows {
     TProgressDlg* ProgressDlg = nullptr;
     // The connection window, next after the plan window.
     Form* SelectDlg = nullptr;
-    // The status window's text and the router transcript, for the log files.
-    const RunRecord* StatusRecord = nullptr;
+    // The install status window: the sequence, and the text and transcript of the log files.
+    TStatusDlg* StatusDlg = nullptr;
+    // The compaction wait window, shown by the sequence.
+    TCompactionDlg* CompactionDlg = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/files/Folders.h"
+#include "sequence/uStatusDlg.h"
 
 TProductDlg::TProductDlg(const AppServices& services, WizardWindows& windows, const StartupInfo& startup)
     : Form(services.loop, "TProductDlg"),
@@ -63,7 +64,7 @@ void TProductDlg::FormClose(CloseAction& action) {
 
 void TProductDlg::WriteLogs() {
     // Before the status window exists there is no status text, and so nothing to write.
-    if (!windows_.StatusRecord) return;
+    if (!windows_.StatusDlg) return;
     LogWriter writer(services_.clock, services_.dialogs);
-    writer.WriteRunLogs(*windows_.StatusRecord, startupDir_, tempFolder_, errorExit_);
+    writer.WriteRunLogs(*windows_.StatusDlg, startupDir_, tempFolder_, errorExit_);
 }

@@ -9,8 +9,9 @@
 #include "AppServices.h"
 #include "WizardWindows.h"
 #include "platform/ui/Form.h"
+#include "sequence/MainWindowLink.h"
 
-class TProductDlg : public Form {
+class TProductDlg : public Form, public MainWindowLink {
 public:
     static constexpr const char* kCaption = "製品の選択";
     static constexpr const char* kLabel1 =
@@ -26,10 +27,12 @@ public:
 
     // Program-wide state.
     const std::string& StartupDir() const { return startupDir_; }
-    bool CloseRefused() const { return closeRefused_; }
-    bool ErrorExit() const { return errorExit_; }
+    bool CloseRefused() const override { return closeRefused_; }
+    bool ErrorExit() const override { return errorExit_; }
     // The install is ending after a failure; never reset.
-    void SetErrorExit() { errorExit_ = true; }
+    void SetErrorExit() override { errorExit_ = true; }
+    // The status window closes the program through the main window.
+    void CloseMainWindow() override { Close(); }
 
     // The path edit.
     const std::string& eInfFilePath() const { return eInfFilePath_; }

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "FakeRunRecord.h"
 #include "TempFolder.h"
 #include "app/Program.h"
 #include "app/uProductDlg.h"
 #include "app/uStartDlg.h"
+#include "sequence/uStatusDlg.h"
 #include "platform/loop/Clock.h"
 #include "platform/net/HostInfo.h"
 #include "platform/ui/ScriptedFileDialog.h"
@@ -28,7 +28,6 @@ struct Wizard {
     FixedClock clock{{2026, 12, 15, 1, 46, 50}};
     FixedHostInfo host{"192.0.2.10"};
     AppServices services{loop, op, op, files, clock, host};
-    FakeRunRecord record;
     std::unique_ptr<Program> program;
 
     explicit Wizard(std::vector<std::string> args = {kExample}) {
@@ -38,6 +37,11 @@ struct Wizard {
     }
     TProductDlg& product() { return program->ProductDlg(); }
     TStartDlg& start() { return program->StartDlg(); }
+    // What the status window would hold at the end of a run.
+    void Record(const std::string& status, const std::string& transcript) {
+        program->StatusDlg().AppendStatusText(status);
+        program->StatusDlg().Transcript() = transcript;
+    }
 
     // The operator clicks, as the view forwards it.
     void Click(const std::function<void()>& handler) {
@@ -159,9 +163,7 @@ TEST(Wizard, ExitFromThePackageWindow) {
 
 TEST(Wizard, YesWritesTheStatusLogOnlyWhenThereIsStatusText) {
     Wizard w;
-    w.program->Windows().StatusRecord = &w.record;
-    w.record.status = "install complete\r\n";
-    w.record.transcript = "router output";
+    w.Record("install complete\r\n", "router output");
     w.op.Answer(MsgResult::Yes);
     w.CloseBox(w.product());
     EXPECT_TRUE(w.program->Ended());
@@ -169,8 +171,7 @@ TEST(Wizard, YesWritesTheStatusLogOnlyWhenThereIsStatusText) {
     EXPECT_FALSE(w.startup.Exists("debug.log"));
 
     Wizard empty;
-    empty.program->Windows().StatusRecord = &empty.record;
-    empty.record.transcript = "router output";
+    empty.Record("", "router output");
     empty.op.Answer(MsgResult::Yes);
     empty.CloseBox(empty.product());
     EXPECT_TRUE(empty.program->Ended());
@@ -180,9 +181,7 @@ TEST(Wizard, YesWritesTheStatusLogOnlyWhenThereIsStatusText) {
 TEST(Wizard, ErrorExitEndsWithoutAQuestionAndWritesBothLogs) {
     Wizard w;
     w.ToPlan();
-    w.program->Windows().StatusRecord = &w.record;
-    w.record.status = "failed\r\n";
-    w.record.transcript = "Login:\r\n";
+    w.Record("failed\r\n", "Login:\r\n");
     w.product().SetErrorExit();
     // The failing window asks the main window to close, as the status window will.
     w.CloseBox(w.start());
@@ -194,8 +193,7 @@ TEST(Wizard, ErrorExitEndsWithoutAQuestionAndWritesBothLogs) {
 
 TEST(Wizard, UnwritableStartFolderStillLetsTheProgramEnd) {
     Wizard w;
-    w.program->Windows().StatusRecord = &w.record;
-    w.record.status = "failed";
+    w.Record("failed", "");
     w.product().SetErrorExit();
     std::filesystem::remove_all(w.startup.Path());
     w.CloseBox(w.product());

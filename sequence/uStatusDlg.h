@@ -1,0 +1,248 @@
+#pragma once
+// TStatusDlg: the install status window and the owner of the install sequence. Once the login
+// has shown it and started Timer1, it drives the router through the whole install over the
+// console channel: a state machine (InstState) stepped by six timers, whose stages each live
+// in a file of their own:
+//   ListingStage.cpp   stListFiles, stSystemCheck, stSecurityCheck
+//   FlashStage.cpp     stFileCheck, stFlashCheck, FlashInfoJudge, Timer4Timer
+//   RemovalStage.cpp   stDeleteFiles
+//   TransferStage.cpp  stTransfer, Timer5Timer, Timer6Timer
+//   ActivationStage.cpp stClearInstall, stSetPreference, stVerifyInstall, stComplete
+// This file's .cpp holds the frame: the window, the timers, the one dispatch on InstState
+// (StateTable), the endings and the interfaces the lower layers reach it through.
+
+#include <string>
+
+#include "DeviceChannel.h"
+#include "InstallContext.h"
+#include "InstallStates.h"
+#include "LoginAccount.h"
+#include "MainWindowLink.h"
+#include "RunRecord.h"
+#include "SequencePlan.h"
+#include "console/ChannelHost.h"
+#include "console/ConnectionChoice.h"
+#include "console/LoginHost.h"
+#include "platform/loop/Timer.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Screen.h"
+#include "transport/TransferWindowHost.h"
+
+class TCompactionDlg;
+class TProgressDlg;
+
+// A message box of the sequence: title, text, icon and buttons, kept as a constant with the
+// stage that shows it.
+struct SequenceMessage {
+    const char* Title;
+    const char* Text;
+    MsgIcon Icon;
+    MsgButtons Buttons;
+};
+
+class TStatusDlg : public Form,
+                   public ChannelHost,
+                   public LoginHost,
+                   public RunRecord,
+                   public TransferWindowHost {
+public:
+    static constexpr const char* kCaption = "インストール状況";
+    static constexpr const char* kLabel7 = "現在実行中のｺﾏﾝﾄﾞ";
+    static constexpr const char* kLabel1 = "1.ﾛｸﾞｲﾝ";
+    static constexpr const char* kLabel2 = "2.古いﾌｧｰﾑｳｴｱﾌｧｲﾙの削除";
+    static constexpr const char* kLabel4 = "3.ﾌｧｰﾑｳｴｱﾌｧｲﾙの転送";
+    static constexpr const char* kLabel5 = "4.ﾌｧｰﾑｳｴｱの有効化";
+    static constexpr const char* kLabel6 = "5.ｼｽﾃﾑの再起動";
+    static constexpr const char* kbExit = "終了";
+
+    // Step periods of the two control paths (Timer2; Timer3 for deletions; Timer6).
+    static constexpr int kStepIpMs = 1000;
+    static constexpr int kStepSerialMs = 1500;
+    // Longest wait for a reply the sequence cannot go on without (see StartReplyLimit).
+    static constexpr int kReplyLimitMs = 120000;
+
+    // The windows and values the status window reaches, filled in by the composition root as
+    // the windows are created (those created after this one are null until then).
+    struct Links {
+        Form* SelectDlg = nullptr;          // hidden when this window is shown
+        Form* LoginDlg = nullptr;           // hidden when this window is shown
+        const ConnectionChoice* Connection = nullptr;  // the control path (step periods)
+        const LoginAccount* Login = nullptr;  // user name and password typed at the login
+        TProgressDlg* ProgressDlg = nullptr;  // the file transfer window
+        TCompactionDlg* CompactionDlg = nullptr;  // the compaction wait window
+    };
+
+    TStatusDlg(EventLoop& loop, Dialogs& dialogs, Screen& screen, DeviceChannel& channel, const SequencePlan& plan,
+               MainWindowLink& mainWindow);
+    ~TStatusDlg() override;
+
+    Links Windows;
+
+    // ---- the install context and the controls
+    InstallContext Ctx;
+
+    Timer Timer1;  // one shot: the opening command of stListFiles / stSystemCheck
+    Timer Timer2;  // one shot: the step engine; every branch that wants another step starts it
+    Timer Timer3;  // periodic: reply watcher of removal, transfer and activation
+    Timer Timer4;  // periodic: flash status poller with its time budget
+    Timer Timer5;  // one shot: load status or listing query after a transfer
+    Timer Timer6;  // periodic: watcher of those replies
+    // Not one of the six: bounds a wait for a reply the stages cannot go on without.
+    Timer ReplyLimit;
+
+    // The step markers Image1 ... Image5 (n = 1..5); exactly one is visible.
+    bool ImageVisible(int n) const { return n >= 1 && n <= 5 && image_[n - 1]; }
+    bool bExitEnabled() const { return bExitEnabled_; }
+    const std::string& StatusTextView() const { return statusText_; }
+
+    // The file being transferred, read by the transfer window.
+    void SetCurrentFile(const std::string& name) { currentFile_ = name; }
+
+    // The compaction wait window closed (or was closed while hidden): the next wait polls at
+    // once and takes a new estimate.
+    void CompactionWaitClosed();
+
+    // ---- handlers
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void bExitClick();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
+    void Timer5Timer();
+    void Timer6Timer();
+    void ReplyLimitTimer();
+
+    // ---- ChannelHost: what the console channel reads and calls
+    int InstState() const override { return Ctx.InstState; }
+    bool FlashQueryPending() const override { return Ctx.FlashQueryPending; }
+    void SetFlashQueryPending(bool pending) override { Ctx.FlashQueryPending = pending; }
+    bool Transferring() const override { return Ctx.Transferring; }
+    bool Verifying() const override { return Ctx.Verifying; }
+    bool AwaitPrompt() const override { return Ctx.AwaitPrompt; }
+    void SetAwaitPrompt(bool await) override { Ctx.AwaitPrompt = await; }
+    std::string& ResultText() override { return resultText_; }
+    std::string& ShLoad() override { return shLoad_; }
+    std::string& ReplySnapshot() override { return Ctx.ReplySnapshot; }
+    std::string& Transcript() override { return Ctx.Transcript; }
+    void AppendStatusText(const std::string& text) override;
+    void FlashInfoJudge() override;
+    void StartTimer2() override { Timer2.SetEnabled(true); }
+    void StopAllTimers() override;
+    void EndOnChannelError() override;
+
+    // ---- LoginHost
+    void ShowStatusDlg() override { Show(); }
+    void StartTimer1() override { Timer1.SetEnabled(true); }
+
+    // ---- RunRecord
+    std::string StatusText() const override { return statusText_; }
+    std::string Transcript() const override { return Ctx.Transcript; }
+
+    // ---- TransferWindowHost
+    std::string PackageFolder() const override { return plan_.PackageFolder(); }
+    std::string CurrentFile() const override { return currentFile_; }
+    void StopTimer3() override { Timer3.SetEnabled(false); }
+    void EnableExit() override;
+    void CloseStatusDlg() override { Close(); }
+
+    bool TelnetConnected() const { return channel_.TelnetConnected(); }
+    bool SerialOpen() const { return channel_.SerialOpen(); }
+
+    // ---- the endings
+    // After a failure: default cursor, exit enabled, ErrorExit set, the window closed (the
+    // program then ends and writes both logs). The stage has stopped its timer and reported.
+    void EndWithFailure();
+    // The operator answered No to a question whether to go on: as above without ErrorExit,
+    // so closing asks the exit question.
+    void EndOnRefusal();
+    // The install is done: default cursor, exit enabled; the window stays open.
+    void EndWithSuccess();
+
+    // The moments a marker moves (hide one step, show another).
+    void MoveMarker(int hide, int show);
+
+    // Step period of the chosen control path: 1000 ms over IP, 1500 ms over the serial port.
+    int StepInterval() const;
+
+private:
+    // One row per state: what each timer and the flash judgement do in it. Null: nothing.
+    struct StateEntry {
+        int code;
+        const char* name;
+        void (TStatusDlg::*Open)();   // Timer1: the state's opening command
+        void (TStatusDlg::*Step)();   // Timer2: the step engine
+        void (TStatusDlg::*Watch)();  // Timer3: the reply watcher (ResultText not empty)
+        void (TStatusDlg::*Judge)(bool idle);  // FlashInfoJudge: the reply says idle or busy
+    };
+    static const StateEntry kStateTable[];
+    static const StateEntry* FindState(int code);
+
+    // ---- shared by the stages
+    void SendToDevice(const std::string& text) { channel_.SendToDevice(text); }
+    void CloseDeviceChannel() { channel_.CloseDeviceChannel(); }
+    MsgResult ShowMessage(const SequenceMessage& m);
+    // Default cursor, the box, then EndWithFailure.
+    void FailWith(const SequenceMessage& m);
+    // Stable-reply rule: the buffer is not empty and equals ReplySnapshot; otherwise the
+    // snapshot takes the buffer and the caller waits.
+    bool StableReply(const std::string& buffer);
+    // Bounds a wait for a reply that the sequence cannot go on without (a silent or dropped
+    // router, a reply of a form this program does not know): after kReplyLimitMs the run ends
+    // with a message and the debug log. Starting it again starts the wait anew.
+    void StartReplyLimit(const std::string& awaited);
+    void StopReplyLimit();
+
+    // ---- listing and system check (ListingStage.cpp)
+    void ListFilesOpen();
+    void ListFilesStep();
+    void SystemCheckOpen();
+    void SystemCheckStep();
+    void SystemCheckFirstPass();
+    void SystemCheckSecondPass();
+    void SecurityCheckStep();
+
+    // ---- flash status and compaction (FlashStage.cpp)
+    void FileCheckStep();
+    void CheckFileSystem();
+    void FlashCheckStep();
+    void SendFlashQuery();
+    void TakeCompactEstimate(const std::string& text);
+    void FlashCheckJudge(bool idle);
+    void DeleteFilesJudge(bool idle);
+    void EndFlashWaitJudge(bool idle);
+    void ShowCompactionDlg();
+    void CloseCompactionDlg();
+
+    // ---- removal (RemovalStage.cpp)
+    void DeleteFilesStep();
+    void DeleteFilesWatch();
+
+    // ---- transfer and verification (TransferStage.cpp)
+    void TransferStep();
+    void TransferWatch();
+
+    // ---- activation and restart (ActivationStage.cpp)
+    void ClearInstallStep();
+    void ClearInstallWatch();
+    void SetPreferenceStep();
+    void SetPreferenceWatch();
+    void VerifyInstallStep();
+    void CompleteStep();
+
+    Dialogs& dialogs_;
+    Screen& screen_;
+    DeviceChannel& channel_;
+    const SequencePlan& plan_;
+    MainWindowLink& mainWindow_;
+
+    std::string statusText_;
+    std::string resultText_;
+    std::string shLoad_;
+    std::string currentFile_;
+    bool image_[5] = {true, false, false, false, false};
+    bool bExitEnabled_ = false;
+    std::string replyAwaited_;
+};
