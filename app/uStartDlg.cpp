@@ -2,6 +2,7 @@
 
 #include "uProductDlg.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/files/FileIO.h"
 #include "platform/files/FileLookup.h"
 #include "platform/net/HostInfo.h"
 
@@ -54,7 +55,10 @@ void TStartDlg::FormShow() {
 void TStartDlg::bOKClick() {
     for (const RequiredFile& f : kRequiredFiles) {
         const std::string name = (this->*f.name)();
-        if (!name.empty() && !FindFileNoCase(PackageFolder(), name)) {
+        if (name.empty()) continue;
+        // A folder or device under the file's name is no firmware file.
+        const std::optional<std::string> found = FindFileNoCase(PackageFolder(), name);
+        if (!found || !IsExistingFile(*found)) {
             services_.dialogs.Error(kReadError, f.missing);
             return;
         }

@@ -207,6 +207,7 @@ struct MissingFileCase {
     const char* what;
     std::vector<std::string> present;  // files put into the package folder
     std::string expectedBox;           // "" when Next goes on
+    std::vector<std::string> folders = {};  // folders put there under a file's name
 };
 
 class PlanFileChecks : public testing::TestWithParam<MissingFileCase> {};
@@ -229,6 +230,7 @@ TEST_P(PlanFileChecks, NextChecksTheFilesInOrder) {
     Wizard w;
     TempFolder pkg;
     for (const auto& f : c.present) pkg.Write(f, "data");
+    for (const auto& f : c.folders) std::filesystem::create_directory(pkg.File(f));
     w.ToPlan(pkg.Write("pkg.ini", kPackage));
     w.Click([&] { w.start().bOKClick(); });
     ASSERT_EQ(w.op.Boxes().size(), 1u) << c.what;
@@ -250,7 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingFileCase{"patch missing", {"r.rez", "h.hlp"}, kNoPatch},
                     MissingFileCase{"help missing though release and patch are there", {"r.rez", "p.paz"}, kNoHelp},
                     MissingFileCase{"names differ in letter case only", {"R.REZ", "P.paz", "h.HLP"}, ""},
-                    MissingFileCase{"other files absent do not stop Next", {"r.rez", "p.paz", "h.hlp"}, ""}));
+                    MissingFileCase{"other files absent do not stop Next", {"r.rez", "p.paz", "h.hlp"}, ""},
+                    MissingFileCase{"a folder is no release file", {"p.paz", "h.hlp"}, kNoRelease, {"r.rez"}},
+                    MissingFileCase{"a folder is no patch file", {"r.rez", "h.hlp"}, kNoPatch, {"p.paz"}},
+                    MissingFileCase{"a folder is no help file, whatever its letter case",
+                                    {"r.rez", "p.paz"}, kNoHelp, {"H.HLP"}}));
 
 TEST(Wizard, PatchOnlyPackageNeverLooksForAReleaseFile) {
     Wizard w;
