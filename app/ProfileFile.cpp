@@ -1,6 +1,7 @@
 #include "ProfileFile.h"
 
 #include "platform/files/FileIO.h"
+#include "platform/text/Encoding.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -46,7 +47,16 @@ ProfileFile::ProfileFile(const std::string& bytes) {
     }
 }
 
-ProfileFile ProfileFile::Load(const std::string& path) { return ProfileFile(ReadFileBytes(path).value_or("")); }
+std::string ProfileFile::Decode(std::string bytes) {
+    if (IsValidUtf8(bytes)) return bytes;
+    // Bytes that are no CP932 either are kept as they are: nothing read is thrown away.
+    std::optional<std::string> converted = Cp932ToUtf8(bytes);
+    return converted ? *converted : bytes;
+}
+
+ProfileFile ProfileFile::Load(const std::string& path) {
+    return ProfileFile(Decode(ReadFileBytes(path).value_or("")));
+}
 
 std::string ProfileFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
     for (const Section& s : sections_) {

@@ -2,7 +2,8 @@
 // Reads an INI-style profile file the way the Windows profile interface reads it: section and
 // key names in any letter case, blanks around values removed, one pair of enclosing quotes
 // removed, comment lines, the first of two equal sections or keys wins, values cut at 2047
-// characters. The file's bytes pass through untouched, whatever their encoding.
+// characters. Parsing leaves the bytes untouched, whatever their encoding; Load first turns a
+// file written in the Japanese systems' code page into UTF-8.
 
 #include <optional>
 #include <string>
@@ -14,9 +15,12 @@ public:
 
     // Parses the text of a profile file.
     explicit ProfileFile(const std::string& bytes);
-    // Reads and parses the file at path (UTF-8); a file that cannot be read gives an empty
-    // profile, so that every key takes its default.
+    // Reads and parses the file at path; a file that cannot be read gives an empty profile, so
+    // that every key takes its default.
     static ProfileFile Load(const std::string& path);
+    // The text of a file as read: UTF-8 as it is; anything else is taken as CP932 (Shift-JIS,
+    // what Japanese Windows systems write) and converted to UTF-8.
+    static std::string Decode(std::string bytes);
 
     // The value of key in section, or def when the section or the key is absent.
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;

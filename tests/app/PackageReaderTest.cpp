@@ -117,7 +117,7 @@ TEST(ReadPackage, StoresEveryKeyWithItsRule) {
     EXPECT_TRUE(op.Boxes().empty());
 }
 
-TEST(ReadPackage, ShiftJisFileReadsTheSame) {
+TEST(ReadPackage, ShiftJisFileReadsIntoUtf8) {
     TempFolder dir;
     // Japanese comments and a model name in Shift-JIS, whose second bytes include 0x5C ("\").
     std::string path = dir.Write("sjis.ini",
@@ -127,8 +127,27 @@ TEST(ReadPackage, ShiftJisFileReadsTheSame) {
     ScriptedOperator op;
     InstallPlan plan;
     ASSERT_TRUE(ReadPackage(path, "", plan, op));
-    EXPECT_EQ(plan.ModelList(), "\x95\x5C\x8E\xA6|VX500");
+    EXPECT_EQ(plan.ModelList(), "表示|VX500");
     EXPECT_EQ(plan.ReleaseFile(), "vx5-240.rez");
+}
+
+// A release file with a Japanese name, in a package file written in Shift-JIS: the name reads
+// as it shows, its letters are not mistaken for ASCII ones (the second byte of "ア" is "A"),
+// and a UTF-8 file keeps its bytes.
+TEST(ReadPackage, JapaneseNamesReadRightInShiftJisAndInUtf8) {
+    TempFolder dir;
+    const std::string body = "[Type]\r\nModel=VX500\r\n[Version]\r\nVersion=2.4.0\r\n[Release File]\r\nRelFile=";
+    ScriptedOperator op;
+    InstallPlan plan;
+    // アクセス.REZ in Shift-JIS: every second byte lies in A-Z.
+    ASSERT_TRUE(ReadPackage(dir.Write("sjis.ini", body + "\x83\x41\x83\x4E\x83\x5A\x83\x58.REZ\r\n"), "", plan, op));
+    EXPECT_EQ(plan.ReleaseFile(), "アクセス.rez");
+    ASSERT_TRUE(ReadPackage(dir.Write("utf8.ini", body + "アクセス.REZ\r\n"), "", plan, op));
+    EXPECT_EQ(plan.ReleaseFile(), "アクセス.rez");
+    // Neither UTF-8 nor CP932: kept as read.
+    ASSERT_TRUE(ReadPackage(dir.Write("odd.ini", body + "a\x81.rez\r\n"), "", plan, op));
+    EXPECT_EQ(plan.ReleaseFile(), "a\x81.rez");
+    EXPECT_TRUE(op.Boxes().empty());
 }
 
 TEST(ReadPackage, MissingFileKeepsTheEarlierPlan) {

@@ -258,6 +258,19 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingFileCase{"a folder is no help file, whatever its letter case",
                                     {"r.rez", "p.paz"}, kNoHelp, {"H.HLP"}}));
 
+TEST(Wizard, ShiftJisPackageFindsItsJapaneseReleaseFile) {
+    Wizard w;
+    TempFolder pkg;
+    pkg.Write("アクセス.rez", "data");
+    // The description file as a Japanese system writes it: Shift-JIS.
+    w.ToPlan(pkg.Write("pkg.ini", "[Type]\r\nModel=VX500\r\n[Version]\r\nVersion=2.4.0\r\n[Release File]\r\n"
+                                  "RelFile=\x83\x41\x83\x4E\x83\x5A\x83\x58.rez\r\n"));
+    EXPECT_EQ(w.start().welcomeMsg1(), "このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0のﾘﾘｰｽﾌｧｲﾙアクセス.rez をｲﾝｽﾄｰﾙします。");
+    w.Click([&] { w.start().bOKClick(); });
+    ASSERT_EQ(w.op.Boxes().size(), 1u);
+    EXPECT_EQ(w.op.Boxes()[0].text, kNoSelectDlg) << "the release file was not found";
+}
+
 TEST(Wizard, PatchOnlyPackageNeverLooksForAReleaseFile) {
     Wizard w;
     TempFolder pkg;

@@ -6,7 +6,8 @@
 #include "app/ProfileFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ProfileFile ini(std::string(reinterpret_cast<const char*>(data), size));
+    // Through the decoding that a file read from disk takes (UTF-8 kept, otherwise CP932).
+    ProfileFile ini(ProfileFile::Decode(std::string(reinterpret_cast<const char*>(data), size)));
     const char* keys[][2] = {{"Type", "Model"},       {"Version", "Version"},   {"Patch Level", "Patch"},
                              {"Release File", "RelFile"}, {"Other Files", "file"}, {"Options", "OptCompTime"}};
     for (auto& k : keys) {
