@@ -7,7 +7,9 @@
 class Program;
 class ProductDlgView;
 class StartDlgView;
+class StatusDlgView;
 class ProgressDlgView;
+class CompactionDlgView;
 
 class ProgramViews {
 public:
@@ -16,10 +18,14 @@ public:
 
     ProductDlgView& ProductDlg() { return *productDlg_; }
     StartDlgView& StartDlg() { return *startDlg_; }
+    StatusDlgView& StatusDlg() { return *statusDlg_; }
     ProgressDlgView& ProgressDlg() { return *progressDlg_; }
+    CompactionDlgView& CompactionDlg() { return *compactionDlg_; }
 
 private:
     std::unique_ptr<ProductDlgView> productDlg_;
     std::unique_ptr<StartDlgView> startDlg_;
+    std::unique_ptr<StatusDlgView> statusDlg_;
     std::unique_ptr<ProgressDlgView> progressDlg_;
+    std::unique_ptr<CompactionDlgView> compactionDlg_;
 };

@@ -24,6 +24,10 @@
 #include "platform/ui/qt/JapaneseFont.h"
 #include "platform/loop/qt/QtLoop.h"
 #include "platform/ui/qt/QtText.h"
+#include "sequence/qt/CompactionDlgView.h"
+#include "sequence/qt/StatusDlgView.h"
+#include "sequence/uCompactionDlg.h"
+#include "sequence/uStatusDlg.h"
 #include "transport/TransferWindowHost.h"
 #include "transport/qt/ProgressDlgView.h"
 #include "transport/uProgressDlg.h"
@@ -147,5 +151,23 @@ int main(int argc, char** argv) {
     loop.Invoke([&] { progress.TFTPsrv1Progress(progress.TFTPsrv1, static_cast<std::uint32_t>(shown)); });
     ok = Save(views.ProgressDlg(), dir, "TProgressDlg") && ok;
     loop.Invoke([&] { progress.Close(); });
+
+    // The status window part-way through the install: the old files are deleted and the
+    // release file is being sent, the router's replies in the log, the marker on step 3.
+    TStatusDlg& status = program.StatusDlg();
+    status.Show();
+    status.MoveMarker(1, 3);
+    status.AppendStatusText(
+        "\r\ndel file=vx5-230.rez\r\n\r\nOperation successful.\r\n\r\nManager > "
+        "\r\ndel file=vx5-230.hlp\r\n\r\nOperation successful.\r\n\r\nManager > "
+        "\r\nFlash compaction successfully completed.\r\n"
+        "\r\nload file=" + file + " server=192.168.1.10 dest=flash\r\n\r\n"
+        "Info (1033003): Loading \"" + file + "\" from 192.168.1.10 ...\r\n");
+    ok = Save(views.StatusDlg(), dir, "TStatusDlg") && ok;
+
+    // The wait window as the router compacts its flash with an estimate of 120 seconds.
+    status.Ctx.CompactEstimate = 120;
+    program.CompactionDlg().Show();
+    ok = Save(views.CompactionDlg(), dir, "TCompactionDlg") && ok;
     return ok ? 0 : 1;
 }
