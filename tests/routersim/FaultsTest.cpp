@@ -250,6 +250,28 @@ TEST(RouterFaults, ConnectionDropsAtTheChosenCommand) {
     EXPECT_EQ(r.client->text.find("global operation"), std::string::npos);
 }
 
+TEST(RouterFaults, CommandLeftWithoutAnyAnswer) {
+    LoggedIn r("[faults]\nmute_at = sh sys\nmute_after = 2\n");
+    EXPECT_NE(r.Command("sh sys").find("System Status"), std::string::npos);
+    r.client->Take();
+    r.client->Send("sh sys\r\n");
+    r.loop.RunFor(60000);
+    // The echo of the line and nothing more: no reply, no prompt.
+    EXPECT_EQ(r.client->text, "sh sys\r\n");
+    EXPECT_NE(r.Command("sh flash").find("global operation"), std::string::npos);
+}
+
+TEST(RouterListing, NamesListedWhateverThePattern) {
+    LoggedIn r("[flash]\nfiles = old.rez:100\nalways_listed = enc.sec\n");
+    const std::string rsc = r.Command("sh file=*.rsc");
+    EXPECT_NE(rsc.find("enc.sec"), std::string::npos);
+    EXPECT_EQ(rsc.find("No files"), std::string::npos);
+    const std::string rez = r.Command("sh file=*.rez");
+    EXPECT_NE(rez.find("old.rez"), std::string::npos);
+    EXPECT_NE(rez.find("enc.sec"), std::string::npos);
+    EXPECT_EQ(rez.find("enc.sec"), rez.rfind("enc.sec"));
+}
+
 TEST(RouterFaults, OutputFormFaults) {
     {
         LoggedIn r("[faults]\nchunks = yes\nseed = 3\n");

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Flash.h"
 #include "RouterState.h"
@@ -15,7 +16,8 @@
 namespace replies {
 
 std::string ShowSystem(const Scenario& scenario, const InstallInfo& install, std::int64_t uptimeMs);
-std::string ShowFiles(const Flash& flash, const std::string& pattern);
+// alsoListed: names shown whatever the pattern.
+std::string ShowFiles(const Flash& flash, const std::string& pattern, const std::vector<std::string>& alsoListed = {});
 std::string ShowFlash(const Flash& flash, const Scenario& scenario, bool compacting, int compactions);
 // Without noLastMessage the reply ends in its "Last Message" line.
 std::string ShowLoad(const LoadInfo& load, bool noLastMessage = false);

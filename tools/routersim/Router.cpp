@@ -467,6 +467,12 @@ bool Router::DropHit(const std::string& command) {
     return ++dropHits_ == scenario_.faults.dropAfter;
 }
 
+bool Router::MuteHit(const std::string& command) {
+    if (scenario_.faults.muteAt.empty()) return false;
+    if (Normalise(command).rfind(Normalise(scenario_.faults.muteAt), 0) != 0) return false;
+    return ++muteHits_ >= scenario_.faults.muteAfter;
+}
+
 void Router::NotifyAll(const std::string& message) {
     for (auto& [id, s] : sessions_)
         if (!s->closing && s->shell->LoggedIn()) s->shell->Notify(message);

@@ -71,6 +71,8 @@ public:
     void Restart();
     // Whether this command is the one at which the scenario drops the connection.
     bool DropHit(const std::string& command);
+    // Whether the router leaves this command without any answer, not even its prompt.
+    bool MuteHit(const std::string& command);
     void Log(const std::string& text);
 
     // Every line a logged-in session typed, in arrival order: commands as typed (empty lines
@@ -128,6 +130,7 @@ private:
     int clearPrefErrorsUsed_ = 0;
     std::vector<ReceivedLine> received_;
     int dropHits_ = 0;
+    int muteHits_ = 0;
     bool restarting_ = false;
     EventLoop::Id restartTimer_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

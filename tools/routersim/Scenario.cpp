@@ -147,8 +147,19 @@ bool ReadFlash(const IniFile& ini, Scenario& sc, std::string& error) {
     r.Int("free", sc.freeBytes, 0, std::int64_t(1) << 40);
     r.Int("compaction", sc.compaction, 0, 86400);
     r.Int("compaction_run", sc.compactionRun, 0, 86400);
+    std::string alwaysListed;
+    r.String("always_listed", alwaysListed);
     r.CheckUnknown();
     if (!r.Ok()) return false;
+    sc.alwaysListed.clear();
+    for (const auto& item : SplitList(alwaysListed)) {
+        const std::string name = text::Trim(item);
+        if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
+            r.Fail("always_listed", "expected file names separated by commas, got \"" + item + "\"");
+            return false;
+        }
+        sc.alwaysListed.push_back(name);
+    }
     if (!haveFiles) return true;
     sc.files.clear();
     for (const auto& item : SplitList(files)) {
@@ -225,6 +236,8 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
     r.Int("tftp_abort", f.tftpAbort, 0, 65535);
     r.String("drop_at", f.dropAt);
     r.Int("drop_after", f.dropAfter, 1, 1000000);
+    r.String("mute_at", f.muteAt);
+    r.Int("mute_after", f.muteAfter, 1, 1000000);
     r.String("tftp_loss", loss);
     r.Bool("chunks", f.chunks);
     r.Int("chunk_delay", f.chunkDelayMs, 1, 10000);

@@ -69,6 +69,8 @@ struct ScenarioFaults {
     int tftpAbort = -1;              // the TFTP client aborts with an error packet after so many blocks
     std::string dropAt;              // the connection drops when this command arrives
     int dropAfter = 1;               // ... at its so-maniest arrival
+    std::string muteAt;              // the router prints nothing at all for this command ...
+    int muteAfter = 1;               // ... from its so-maniest arrival on
     double tftpLoss = 0.0;           // share of received TFTP data packets thrown away
     bool chunks = false;             // replies go out in pieces cut at random places
     int chunkDelayMs = 20;           // longest pause between two pieces
@@ -101,6 +103,7 @@ struct Scenario {
     std::int64_t freeBytes = 16000000;
     int compaction = 120;              // estimate shown by "sh flash", seconds
     int compactionRun = 30;            // how long a compaction really runs, seconds
+    std::vector<std::string> alwaysListed;  // names every file listing shows, whatever its pattern
 
     // [install]
     std::string currentRelease;

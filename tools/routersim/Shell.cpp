@@ -312,6 +312,10 @@ void Shell::Execute(const std::string& line, bool passwordGiven) {
         Hangup();
         return;
     }
+    if (!passwordGiven && router_.MuteHit(line)) {
+        router_.Log("session " + std::to_string(id_) + ": no answer to \"" + line + "\"");
+        return;
+    }
     const auto words = Words(line);
     const std::string verb = words.empty() ? "" : text::LowerCase(words[0]);
 
@@ -404,7 +408,8 @@ bool Shell::ShowCommand(const std::vector<std::string>& words) {
         return true;
     }
     if (Kw(p.key, "file", 4) && words.size() == 2) {
-        Reply(replies::ShowFiles(router_.FlashFiles(), p.hasValue && !p.value.empty() ? p.value : "*"));
+        Reply(replies::ShowFiles(router_.FlashFiles(), p.hasValue && !p.value.empty() ? p.value : "*",
+                                router_.Config().alwaysListed));
         return true;
     }
     if (Kw(p.key, "load", 4) && words.size() == 2) {
