@@ -146,12 +146,15 @@ void TStatusDlg::ReplyLimitTimer() {
     StopAllTimers();
     Ctx.Transcript += NoReplyReport(replyAwaited_, ReplyLimit.Interval());
     CloseCompactionDlg();
-    FailWith(kNoReply);
+    CloseProgressDlg();
+    FailWith(replyMessage_ ? *replyMessage_ : kNoReply);
 }
 
-void TStatusDlg::StartReplyLimit(const std::string& awaited) {
+void TStatusDlg::StartReplyLimit(const std::string& awaited, const SequenceMessage* message, int limitMs) {
     replyAwaited_ = awaited;
+    replyMessage_ = message;
     ReplyLimit.SetEnabled(false);
+    ReplyLimit.SetInterval(limitMs);
     ReplyLimit.SetEnabled(true);
 }
 

@@ -144,6 +144,9 @@ public:
     // ---- TransferWindowHost
     std::string PackageFolder() const override { return plan_.PackageFolder(); }
     std::string CurrentFile() const override { return currentFile_; }
+    std::string RouterAddress() const override {
+        return Windows.Connection ? Windows.Connection->RouterAddress() : std::string();
+    }
     void StopTimer3() override { Timer3.SetEnabled(false); }
     void EnableExit() override;
     void CloseStatusDlg() override { Close(); }
@@ -192,7 +195,9 @@ private:
     // Bounds a wait for a reply that the sequence cannot go on without (a silent or dropped
     // router, a reply of a form this program does not know): after kReplyLimitMs the run ends
     // with a message and the debug log. Starting it again starts the wait anew.
-    void StartReplyLimit(const std::string& awaited);
+    // A stage may name its own message and limit for a wait whose reply it judges.
+    void StartReplyLimit(const std::string& awaited, const SequenceMessage* message = nullptr,
+                         int limitMs = kReplyLimitMs);
     void StopReplyLimit();
 
     // ---- listing and system check (ListingStage.cpp)
@@ -219,18 +224,37 @@ private:
     // ---- removal (RemovalStage.cpp)
     void DeleteFilesStep();
     void DeleteFilesWatch();
+    bool DeleteNextFile();
+    bool KindNotInPackage(const std::string& name) const;
+    // Whether a reply acknowledges a change; the activation stage uses it too.
+    bool AckRule(const std::string& reply) const;
+    // The router asks for the login password again (a security command).
+    void SendLoginPassword();
 
     // ---- transfer and verification (TransferStage.cpp)
     void TransferStep();
     void TransferWatch();
+    bool TransferNextFile();
+    void AllFilesTransferred();
+    std::string ExpectedSize(const std::string& file) const;
+    void CloseProgressDlg();
+    // Question R; Yes sends the file again through the removal stage.
+    void AskTransferAgain(bool afterListing);
+    // The load reply wait is bounded by silence: text from the router or bytes handed out by
+    // the TFTP server start it anew.
+    void WatchLoadActivity();
 
     // ---- activation and restart (ActivationStage.cpp)
     void ClearInstallStep();
     void ClearInstallWatch();
     void SetPreferenceStep();
     void SetPreferenceWatch();
+    void SendPreference();
     void VerifyInstallStep();
+    void CheckInstall();
+    bool PreferredHasFiles() const;
     void CompleteStep();
+    std::string CompletionQuestion() const;
 
     Dialogs& dialogs_;
     Screen& screen_;
@@ -245,4 +269,8 @@ private:
     bool image_[5] = {true, false, false, false, false};
     bool bExitEnabled_ = false;
     std::string replyAwaited_;
+    const SequenceMessage* replyMessage_ = nullptr;
+    // What the load reply wait saw last: the reply's length and the bytes handed out.
+    std::size_t loadTextSeen_ = 0;
+    std::int64_t loadBytesSeen_ = 0;
 };

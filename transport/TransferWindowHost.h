@@ -13,6 +13,9 @@ public:
     virtual std::string PackageFolder() const = 0;
     // TStatusDlg's CurrentFile: the same name the caller put into FileName.
     virtual std::string CurrentFile() const = 0;
+    // The router's address as the operator typed it; while the window is up only that address
+    // may end a transfer that has not begun. Empty: any sender.
+    virtual std::string RouterAddress() const { return {}; }
 
     virtual void StopTimer3() = 0;
     virtual void EnableExit() = 0;

@@ -89,6 +89,10 @@ bool Router::Listen(const std::string& address, std::uint16_t port, std::string&
         return false;
     }
     listener_->OnAccept = [this](std::unique_ptr<TcpSocket> s) { Accept(std::move(s)); };
+    // A router fetches from the address it is reached at; on loopback that keeps each
+    // simulated router apart from the program that serves it.
+    std::uint32_t ip = 0;
+    if (SocketAddress::ParseIp(address, ip) && ip != 0) fetch_->SetLocalAddress(address);
     return true;
 }
 

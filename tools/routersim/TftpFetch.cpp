@@ -30,7 +30,7 @@ void TftpFetch::SetLoss(double share, std::uint32_t seed) {
 bool TftpFetch::Start(const SocketAddress& server, const std::string& fileName,
                       std::function<void(const Result&)> done) {
     Cancel();
-    if (!socket_.Open("", 0)) return false;
+    if (!socket_.Open(localAddress_, 0)) return false;
     server_ = server;
     haveTid_ = false;
     expected_ = 1;

@@ -39,6 +39,8 @@ public:
     void SetRetries(int n) { retries_ = n; }
     void SetLoss(double share, std::uint32_t seed);
     void SetLimit(std::int64_t maxBytes) { limit_ = maxBytes; }
+    // The local address the requests go out from ("" lets the system choose).
+    void SetLocalAddress(const std::string& address) { localAddress_ = address; }
     // Faults: after so many data blocks the client falls silent for good (the transfer never
     // ends on its side), or aborts with an error packet and reports ServerError code -1.
     // A negative count turns the fault off.
@@ -66,6 +68,7 @@ private:
     UdpSocket socket_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     SocketAddress server_;
+    std::string localAddress_;
     bool haveTid_ = false;
     std::string last_;  // the packet sent last, for retransmission
     std::uint16_t expected_ = 1;
