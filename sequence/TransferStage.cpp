@@ -118,7 +118,6 @@ static const SequenceMessage kMessageF3 = {"転送エラー", "ファイルの�
 const char* const kQuestionRTitle = "転送エラー";
 const char* const kQuestionRHead = "下記ファイルの転送に失敗しました。\r\n";
 const char* const kQuestionRTail =
-    "\r\n"
     "再度転送を行いますか？"
     "\r\n"
     "\"いいえ\"を選択した場合、インストーラを終了します。";
