@@ -15,6 +15,7 @@
 #include "platform/ui/qt/QtFileDialog.h"
 #include "platform/loop/qt/QtLoop.h"
 #include "platform/ui/qt/QtText.h"
+#include "platform/ui/qt/ToolkitTexts.h"
 
 int main(int argc, char** argv) {
     // Before anything shows: a second start only asks the first one to come forward.
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(Program::kTitle);
     QApplication::setQuitOnLastWindowClosed(false);
     UseJapaneseUiFont();
+    // Boxes and the file dialog in Japanese, with the accelerators a Japanese dialog has.
+    if (UseJapaneseToolkitTexts().isEmpty())
+        std::fprintf(stderr, "morvane: the toolkit's Japanese texts (qtbase_ja.qm) were not found; boxes speak English\n");
 
     std::vector<std::string> args;
     const QStringList qargs = QApplication::arguments();

@@ -24,6 +24,7 @@
 #include "platform/ui/qt/JapaneseFont.h"
 #include "platform/loop/qt/QtLoop.h"
 #include "platform/ui/qt/QtText.h"
+#include "platform/ui/qt/ToolkitTexts.h"
 #include "sequence/qt/CompactionDlgView.h"
 #include "sequence/qt/StatusDlgView.h"
 #include "sequence/uCompactionDlg.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program::kTitle);
     UseJapaneseUiFont();
+    UseJapaneseToolkitTexts();
     if (!QDir().mkpath(QString::fromLocal8Bit(out.c_str()))) {
         std::fprintf(stderr, "snap: cannot create %s\n", out.c_str());
         return 1;
