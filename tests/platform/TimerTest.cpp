@@ -159,3 +159,55 @@ TEST(EventLoopNesting, TimersKeepTickingDuringANestedRun) {
     EXPECT_TRUE(nestedDone);
     EXPECT_EQ(innerTicks, (std::vector<std::int64_t>{300, 600, 900, 1200, 1500, 1800}));
 }
+
+TEST(VirtualLoopTimers, ANewIntervalOnADisabledTimerSchedulesNothing) {
+    VirtualLoop loop;
+    Recorder r{loop, {}};
+    Timer t(loop, 1000);
+    r.Attach(t);
+    t.SetInterval(400);
+    EXPECT_EQ(loop.PendingTimers(), 0u);
+    loop.RunFor(100);
+
+    // Enabled before a stray tick of the new interval would have come: it ticks one period
+    // after enabling, once per period.
+    t.SetEnabled(true);
+    loop.RunFor(1300);
+    EXPECT_EQ(r.ticks, (std::vector<std::int64_t>{500, 900, 1300}));
+}
+
+TEST(EventLoopNesting, ANestedTimeLimitedRunStopsAtTheOuterRunsLimit) {
+    VirtualLoop loop;
+    Timer late(loop, 1500);
+    int lateTicks = 0;
+    late.OnTimer = [&] { ++lateTicks; };
+    late.SetEnabled(true);
+    std::int64_t nestedEnd = -1;
+    bool nestedResult = true;
+    loop.AddTimer(500, [&] {
+        // Asks for far more time than the outer run has left, and for a condition that never holds.
+        nestedResult = loop.RunUntilFor([] { return false; }, 5000);
+        nestedEnd = loop.Now();
+    });
+    loop.RunFor(1000);
+    EXPECT_FALSE(nestedResult);
+    EXPECT_LE(nestedEnd, 1000);
+    EXPECT_EQ(lateTicks, 0) << "the nested run went past the outer limit";
+    EXPECT_EQ(loop.Now(), 1000);
+
+    // A nested run's own shorter limit holds within an outer one too.
+    bool innerRan = false;
+    int lateTicksInside = -1;
+    loop.AddTimer(1250, [&] { innerRan = true; });
+    loop.AddTimer(1100, [&] {
+        loop.RunUntilFor([] { return false; }, 200);
+        nestedEnd = loop.Now();
+        lateTicksInside = lateTicks;
+    });
+    loop.RunFor(10000);
+    EXPECT_TRUE(innerRan);
+    EXPECT_GE(nestedEnd, 1250);
+    EXPECT_LE(nestedEnd, 1300);
+    EXPECT_EQ(lateTicksInside, 0);
+    EXPECT_EQ(lateTicks, 7);
+}

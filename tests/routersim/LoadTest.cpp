@@ -70,9 +70,11 @@ TEST(RouterLoad, LostPacketsAreRecoveredByRetries) {
     MemoryTftpServer server(r.loop);
     server.files["big.rez"] = Bytes(20 * 512 + 7, 2);
     r.router.SetTftpPort(server.Port());
-    EXPECT_NE(Load(r, "big.rez").find("File transfer successfully completed."), std::string::npos);
+    ASSERT_NE(Load(r, "big.rez").find("File transfer successfully completed."), std::string::npos);
     EXPECT_GT(server.dataPackets, 21);
-    EXPECT_EQ(r.router.FlashFiles().Find("big.rez")->hash, Fnv(server.files["big.rez"]));
+    const Flash::File* f = r.router.FlashFiles().Find("big.rez");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->hash, Fnv(server.files["big.rez"]));
 }
 
 TEST(RouterLoad, FetchesFromTheInstallersOwnServer) {
@@ -92,9 +94,11 @@ TEST(RouterLoad, FetchesFromTheInstallersOwnServer) {
     ASSERT_TRUE(server.Active()) << serverError;
     r.router.SetTftpPort(server.LocalAddress().port);
 
-    EXPECT_NE(Load(r, "vx500-240.rez").find("File transfer successfully completed."), std::string::npos);
+    ASSERT_NE(Load(r, "vx500-240.rez").find("File transfer successfully completed."), std::string::npos);
     EXPECT_EQ(TGlobalMethod::GetFlashFileSize("vx500-240.rez", r.Command("sh file=*.rez")), "3000");
-    EXPECT_EQ(r.router.FlashFiles().Find("vx500-240.rez")->hash, Fnv(content));
+    const Flash::File* f = r.router.FlashFiles().Find("vx500-240.rez");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->hash, Fnv(content));
     // A file the server does not have.
     const std::string missing = Load(r, "absent.rez");
     EXPECT_NE(missing.find("File transfer failed"), std::string::npos) << missing;

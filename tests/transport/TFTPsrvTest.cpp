@@ -5,7 +5,9 @@
 
 #include "TFTPFixture.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -331,6 +333,38 @@ TEST_F(TFTPTest, StopDuringATransferClosesFileAndSocketWithoutFinish) {
     srv.Start();
     EXPECT_TRUE(srv.Active());
     EXPECT_EQ(What(), (Strings{"transfer start", "progress 512", "stop", "stop", "start active"}));
+}
+
+TEST_F(TFTPTest, AFileAnotherProgramHoldsIsAnAccessViolation) {
+    Write("fw.rez", Pattern(700));
+    StartServer();
+    // Held the way a writer holds it: an exclusive lock on POSIX, no sharing on Windows.
+#ifdef _WIN32
+    HANDLE holder = ::CreateFileW(std::filesystem::path(Path("fw.rez")).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+#else
+    int holder = ::open(Path("fw.rez").c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+#endif
+    client.Send(Rrq("fw.rez"), server);
+    Settle(1000);
+    ASSERT_EQ(client.packets.size(), 1u);
+    EXPECT_EQ(client.packets[0].bytes, ErrorPacket(2, "File access violation"));
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(srv.State(), TTFTPsrv::tsIdle);
+
+    // Once it is let go, the same request is served.
+#ifdef _WIN32
+    ::CloseHandle(holder);
+#else
+    ::close(holder);
+#endif
+    client.autoAck = true;
+    client.Send(Rrq("fw.rez"), server);
+    Settle(1000);
+    EXPECT_EQ(client.content, Pattern(700));
 }
 
 #ifndef _WIN32
