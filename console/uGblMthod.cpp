@@ -1,5 +1,6 @@
 #include "uGblMthod.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/text/Text.h"
@@ -89,9 +90,13 @@ std::string ProductName(std::string_view text) {
     }
     int b = Pos(kCrLf, rest);
     std::string line = b == 0 ? std::string(rest) : Copy(rest, 1, b + 1);
+    // Each word goes with the blanks after it; only blanks: a tab or a control byte is part
+    // of the next word.
     for (int i = 0; i < 2; ++i) {
         int s = Pos(" ", line);
-        line = TrimLeft(From(line, s + 1));
+        std::string_view rest = From(line, s + 1);
+        rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+        line = std::string(rest);
     }
     int s = Pos(" ", line);
     return s == 0 ? std::string() : Copy(line, 1, s - 1);

@@ -22,7 +22,9 @@ public:
 
     // Names of old firmware files (".rez", ".paz", ".pat", ".hlp", ".rsc" in any case) in a file
     // listing, lower-cased, each followed by CR LF. ".rez" names are left out for a patch-only
-    // package (releaseFile empty, patchFile set), which keeps the installed release.
+    // package (releaseFile empty, patchFile set), which keeps the installed release. A name ends
+    // at the first byte of code 0x20 or lower (blank, tab, CR or any control byte), not only at
+    // a blank, and a line starting with such a byte names nothing.
     static std::string ParseFileList(std::string_view listing, std::string_view releaseFile,
                                      std::string_view patchFile);
 
@@ -30,13 +32,18 @@ public:
     static bool HasSecOffPrivilege(std::string_view reply, std::string_view userName);
 
     // A field of a "sh sys" reply: key "version", "patch", "product" or "memory"; empty text for
-    // any other key or when the field cannot be found.
+    // any other key or when the field cannot be found. "product" is the third blank-separated
+    // word of the text's fourth line; only blanks (0x20) separate the words there, so a tab
+    // stays part of the word after it.
     static std::string GetSystemValue(std::string_view text, std::string_view key);
 
     // The rest of the "Status" line of a "sh load" reply, after its first ". ".
     static std::string GetLoadStatus(std::string_view text);
 
     // The size of fileName in a "sh file" listing: the first word after "flash" on its line.
+    // Any byte of code 0x20 or lower (blank, tab, CR, LF, control bytes) before the size is
+    // skipped and any such byte after it ends it; without one after it the result is empty,
+    // since the number may still be arriving.
     static std::string GetFlashFileSize(std::string_view fileName, std::string_view listing);
 
     // The value of a dotted-leader line of a "sh flash" reply: what follows the line's last ".".

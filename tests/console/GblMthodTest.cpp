@@ -217,6 +217,10 @@ TEST(GetSystemValue, EdgesOfEachField) {
         {"product: no space after the model", "SysDescription\r\nb\r\nc\r\nBase 83 VX300\r\n", "product", ""},
         {"product: runs of spaces", "SysDescription\r\nb\r\nc\r\nBase    83     AR450S   M2\r\n", "product",
          "AR450S"},
+        {"product: only blanks part the words", "SysDescription\r\nb\r\nc\r\nBase 83 \tVX300 M2\r\n", "product",
+         "\tVX300"},
+        {"product: a control byte is no blank", "SysDescription\r\nb\r\nc\r\nBase \x01 83 VX300 M2\r\n", "product",
+         "83"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
