@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "TFTPRequestName.h"
+#include "platform/net/SocketInit.h"
 
 namespace {
 enum : std::uint16_t { opRRQ = 1, opWRQ = 2, opDATA = 3, opACK = 4, opERROR = 5 };
@@ -20,9 +21,13 @@ const char* const kAccessViolation = "File access violation";
 const char* const kUnknownError = "Unknown error";
 const char* const kIllegalBlock = "Illeagal BlockNumber";
 const char* const kReadError = "File read error";
+const char* const kSocketLayerFailed = "Winsockの初期化に失敗しました。";
 }  // namespace
 
-TTFTPsrv::TTFTPsrv(EventLoop& loop) : loop_(loop), socket_(loop), waitTimer_(loop, 1000) {
+TTFTPsrv::TTFTPsrv(EventLoop& loop) : TTFTPsrv(loop, EnsureSocketsStarted) {}
+
+TTFTPsrv::TTFTPsrv(EventLoop& loop, SocketLayerStart startSocketLayer)
+    : loop_(loop), startSocketLayer_(std::move(startSocketLayer)), socket_(loop), waitTimer_(loop, 1000) {
     waitTimer_.OnTimer = [this] { TimerTick(); };
     socket_.OnReadable = [this] { ReceivePacket(); };
 }
@@ -41,6 +46,10 @@ void TTFTPsrv::Start() {
         return;
     }
     EndTransfer();
+    if (startSocketLayer_() != 0) {
+        RaiseError(0, kSocketLayerFailed);
+        return;
+    }
     if (!socket_.Open(bindAddress_, port_)) {
         const int err = socket_.Error();
         if (!socket_.BindFailed()) {

@@ -20,7 +20,12 @@ public:
     static constexpr std::size_t BlockSize = 512;
     static constexpr std::size_t ReceiveSize = 1024;
 
+    // Starts the socket layer (Winsock) if need be: 0, or the system's error number.
+    using SocketLayerStart = std::function<int()>;
+
     explicit TTFTPsrv(EventLoop& loop);
+    // Tests give the start of the socket layer instead of the platform's own.
+    TTFTPsrv(EventLoop& loop, SocketLayerStart startSocketLayer);
     TTFTPsrv(const TTFTPsrv&) = delete;
     TTFTPsrv& operator=(const TTFTPsrv&) = delete;
     // Closes an active server without raising any event. Must not run inside one of its
@@ -89,6 +94,7 @@ private:
     bool Stranger(const SocketAddress& from) const;
 
     EventLoop& loop_;
+    SocketLayerStart startSocketLayer_;
     UdpSocket socket_;
     Timer waitTimer_;
     InputFile file_;

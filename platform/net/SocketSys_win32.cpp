@@ -22,12 +22,22 @@ SOCKET Native(NativeSocket s) { return static_cast<SOCKET>(s); }
 constexpr DWORD kUdpConnReset = _WSAIOW(IOC_VENDOR, 12);
 }  // namespace
 
-void EnsureSocketsStarted() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        WSADATA data;
-        ::WSAStartup(MAKEWORD(2, 2), &data);
-    });
+int EnsureSocketsStarted() {
+    // Started once and never cleaned up: every socket of the process lives until its end.
+    static std::mutex mutex;
+    static bool started = false;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (started) return 0;
+    WSADATA data;
+    // WSAStartup returns its error itself; WSAGetLastError needs a started Winsock.
+    const int err = ::WSAStartup(MAKEWORD(2, 2), &data);
+    if (err != 0) return err;
+    if (LOBYTE(data.wVersion) != 2 || HIBYTE(data.wVersion) != 2) {
+        ::WSACleanup();
+        return WSAVERNOTSUPPORTED;
+    }
+    started = true;
+    return 0;
 }
 
 int SocketErrorAddressInUse() { return WSAEADDRINUSE; }
@@ -37,7 +47,7 @@ int SocketErrorMessageSize() { return WSAEMSGSIZE; }
 std::string SocketErrorText(int code) { return SystemErrorText(static_cast<unsigned long>(code)); }
 
 namespace sys {
-void StartSockets() { EnsureSocketsStarted(); }
+void StartSockets() { (void)EnsureSocketsStarted(); }
 
 NativeSocket OpenSocket(bool udp) {
     SOCKET s = ::socket(AF_INET, udp ? SOCK_DGRAM : SOCK_STREAM, udp ? IPPROTO_UDP : IPPROTO_TCP);

@@ -402,6 +402,34 @@ TEST_F(TFTPTest, APortInUseGivesABindErrorThenOnStartAndStaysInactive) {
     EXPECT_FALSE(srv.Active());
 }
 
+TEST_F(TFTPTest, ASocketLayerThatCannotStartIsReportedWithoutOnStart) {
+    int startResult = 10091;  // WSASYSNOTREADY
+    int starts = 0;
+    TTFTPsrv other(loop, [&] {
+        ++starts;
+        return startResult;
+    });
+    other.SetPort(0);
+    other.SetBindAddress("127.0.0.1");
+    Strings seen;
+    other.OnError = [&](TTFTPsrv&, int code, const std::string& msg) {
+        seen.push_back("error " + std::to_string(code) + " " + msg);
+    };
+    other.OnStart = [&](TTFTPsrv& s) { seen.push_back(s.Active() ? "start active" : "start inactive"); };
+    other.Start();
+    EXPECT_EQ(seen, (Strings{"error 0 Winsockの初期化に失敗しました。"}));
+    EXPECT_FALSE(other.Active());
+    EXPECT_EQ(other.LocalAddress().port, 0) << "no socket was opened";
+
+    // The next Start tries again.
+    startResult = 0;
+    seen.clear();
+    other.Start();
+    EXPECT_EQ(seen, (Strings{"start active"}));
+    EXPECT_TRUE(other.Active());
+    EXPECT_EQ(starts, 2);
+}
+
 TEST_F(TFTPTest, HandlersMayStopTheServer) {
     Write("fw.rez", Pattern(2000));
     StartServer();
