@@ -1,5 +1,6 @@
 #include "uProgressDlg.h"
 
+#include "TFTPsrvPrivilege.h"
 #include "platform/files/File.h"
 #include "platform/files/FileLookup.h"
 
@@ -13,6 +14,14 @@ const char* const kAddressInUseText =
     "TFTP サーバを起動する事が出来ませんでした。\r\n"
     "他に TFTP サーバが起動していない事をお確かめの上、\r\n"
     "再度アプリケーションを実行して下さい";
+// A port below 1024 without the privilege to bind it (Linux). The command is the one the
+// README gives: the capability to bind the port and the one the echo check uses.
+const char* const kNoPrivilegeText =
+    "TFTP サーバを起動する事が出来ませんでした。\r\n"
+    "UDP ポート %s を使用する権限がありません (%s)。\r\n"
+    "次のコマンドでプログラムに権限を与えた上、\r\n"
+    "再度アプリケーションを実行して下さい\r\n";
+const char* const kGrantedCapabilities = "cap_net_bind_service,cap_net_raw";
 
 // A dotted address as the connection window accepts it (decimal parts, leading zeros allowed),
 // in host order; 0 for anything else.
@@ -108,6 +117,9 @@ void TProgressDlg::TFTPsrv1Error(TTFTPsrv&, int ErrorCode, const std::string& Er
         dialogs_.Error(kErrorCaption, ErrorMsg);
     else if (ErrorCode == SocketErrorAddressInUse())
         dialogs_.Error(kErrorCaption, kAddressInUseText);
+    else if (IsBindPermissionError(ErrorCode) && !TFTPsrv1.Active())
+        dialogs_.Error(kErrorCaption, Format(Format(kNoPrivilegeText, std::to_string(TFTPsrv1.Port())), ErrorMsg) +
+                                          GrantBindCommand(kGrantedCapabilities));
     if (host_) host_->EnableExit();
     // A failed start leaves the window up; the install sequence sees Active false and closes it.
     if (TFTPsrv1.Active()) Close();

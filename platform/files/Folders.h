@@ -6,6 +6,8 @@
 
 // The folder current at the moment of the call; "" when the system does not tell it.
 std::string CurrentFolder();
+// The path of the running program's executable; "" when the system does not tell it.
+std::string ExecutablePath();
 // The folder of the running program's executable, without a trailing separator.
 std::string ExecutableFolder();
 // The system's folder for temporary files, without a trailing separator.

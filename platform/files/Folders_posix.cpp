@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -14,11 +15,19 @@ std::string CurrentFolder() {
     return buf.data();
 }
 
-std::string ExecutableFolder() {
+std::string ExecutablePath() {
     std::vector<char> buf(4096);
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return CurrentFolder();
-    std::string path(buf.data(), static_cast<std::size_t>(n));
+    for (;;) {
+        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n <= 0) return {};
+        if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<std::size_t>(n));
+        if (buf.size() > (1u << 20)) return {};
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::string ExecutableFolder() {
+    const std::string path = ExecutablePath();
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return CurrentFolder();
     return slash == 0 ? "/" : path.substr(0, slash);

@@ -24,20 +24,22 @@ std::string CurrentFolder() {
     return WithoutTrailingSeparator(WideToUtf8(buf.data(), static_cast<int>(got)));
 }
 
-std::string ExecutableFolder() {
+std::string ExecutablePath() {
     std::vector<wchar_t> buf(MAX_PATH);
     for (;;) {
         DWORD got = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-        if (got == 0) return CurrentFolder();
-        if (got < buf.size()) {
-            std::string path = WideToUtf8(buf.data(), static_cast<int>(got));
-            auto sep = path.find_last_of("\\/");
-            if (sep == std::string::npos) return CurrentFolder();
-            return WithoutTrailingSeparator(path.substr(0, sep + 1));
-        }
-        if (buf.size() > 32768) return CurrentFolder();
+        if (got == 0) return {};
+        if (got < buf.size()) return WideToUtf8(buf.data(), static_cast<int>(got));
+        if (buf.size() > 32768) return {};
         buf.resize(buf.size() * 2);
     }
+}
+
+std::string ExecutableFolder() {
+    const std::string path = ExecutablePath();
+    auto sep = path.find_last_of("\\/");
+    if (sep == std::string::npos) return CurrentFolder();
+    return WithoutTrailingSeparator(path.substr(0, sep + 1));
 }
 
 std::string TempFolder() {

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fstream>
+
+#ifdef __linux__
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "TFTPFixture.h"
+#include "platform/files/Folders.h"
 #include "platform/ui/ScriptedOperator.h"
 #include "transport/uProgressDlg.h"
 
@@ -156,6 +165,47 @@ TEST_F(ProgressDlgTest, AnAddressInUseShowsItsBoxAndLeavesTheWindowForTheSequenc
     dlg.Close();  // as the install sequence does
     EXPECT_FALSE(dlg.Visible());
 }
+
+#ifdef __linux__
+TEST_F(ProgressDlgTest, WithoutThePrivilegeForPort69ItsBoxNamesTheCauseAndTheRemedy) {
+    // Port 69 as a user without the privilege: a child of this test drops root if it has it.
+    int unprivilegedStart = 1024;
+    std::ifstream("/proc/sys/net/ipv4/ip_unprivileged_port_start") >> unprivilegedStart;
+    if (unprivilegedStart <= 69) GTEST_SKIP() << "this system lets anyone bind port 69";
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        dlg.TFTPsrv1.SetPort(69);
+        ShowFor("fw.rez");
+        std::string report;
+        for (const std::string& c : calls) report += c + "\n";
+        report += dlg.Visible() ? "visible\n" : "hidden\n";
+        report += dlg.TFTPsrv1.Active() ? "active\n" : "inactive\n";
+        for (const RecordedBox& b : op.Boxes()) report += b.text;
+        const bool written = ::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(out[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(report,
+              "StopTimer3\nbox エラー\nEnableExit\nvisible\ninactive\n"
+              "TFTP サーバを起動する事が出来ませんでした。\r\n"
+              "UDP ポート 69 を使用する権限がありません (Bind Error : " + std::to_string(EACCES) + ")。\r\n"
+              "次のコマンドでプログラムに権限を与えた上、\r\n"
+              "再度アプリケーションを実行して下さい\r\n"
+              "sudo setcap cap_net_bind_service,cap_net_raw+ep " + ExecutablePath());
+}
+#endif
 
 TEST_F(ProgressDlgTest, AnyOtherErrorCodeShowsNoBoxButStillEndsTheTransfer) {
     ShowFor("fw.rez");

@@ -15,6 +15,7 @@
 #include "platform/loop/PollLoop.h"
 #include "platform/loop/Timer.h"
 #include "transport/TFTPsrv.h"
+#include "transport/TFTPsrvPrivilege.h"
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -103,8 +104,15 @@ int main(int argc, char** argv) {
     srv.SetMaxTimeout(static_cast<int>(maxTimeout));
     srv.SetMaxRetry(static_cast<int>(maxRetry));
 
-    srv.OnError = [](TTFTPsrv&, int code, const std::string& msg) {
+    srv.OnError = [](TTFTPsrv& s, int code, const std::string& msg) {
         Line("error " + std::to_string(code) + " " + OneLine(msg));
+        if (IsBindPermissionError(code) && !s.Active()) {
+            std::fprintf(stderr,
+                         "tftp-serve: no permission to use UDP port %u (%s).\n"
+                         "Grant it once with:\n  %s\nor serve on a port of 1024 or above (--port).\n",
+                         static_cast<unsigned>(s.Port()), msg.c_str(),
+                         GrantBindCommand("cap_net_bind_service").c_str());
+        }
     };
     srv.OnProgress = [](TTFTPsrv&, std::uint32_t bytes) { Line("progress " + std::to_string(bytes), false); };
     srv.OnTimeout = [](TTFTPsrv&) { Line("timeout"); };
