@@ -2,7 +2,8 @@
 // What the console channel needs from the install sequence that owns the reply buffers: the
 // routing flags and state, the buffers themselves, the two hand-backs (a complete "sh flash"
 // reply, the prompt after "sh inst" / "sh ffile check") and the failure ending taken on a
-// socket error. The status window implements it; this layer cannot see that one.
+// socket error or a lost connection. The status window implements it; this layer cannot see
+// that one.
 
 #include <string>
 
@@ -47,4 +48,11 @@ public:
     // ... and, once the box is answered, the run ends as a failure: exit button enabled,
     // default cursor, ErrorExit set, the status window closed (even when not yet shown).
     virtual void EndOnChannelError() = 0;
+
+    // Whether the router may end the connection (or the serial line may go) now without that
+    // being a failure: true from the moment the restart command has been sent (the router
+    // drops the connection as it restarts) and once the run has ended (success, refusal or
+    // failure). At any other time from the login's opening of the channel to its closing on
+    // purpose, a connection ended by the other side ends the run like socket error 10054.
+    virtual bool DisconnectExpected() const = 0;
 };

@@ -184,6 +184,13 @@ void TMyComm::PostError(const std::string& text) {
     PostToUi([text] { throw EMyCommError(text); });
 }
 
+void TMyComm::PostLineError(const std::string& text) {
+    PostToUi([this, text] {
+        if (!OnMyCommLineError) throw EMyCommError(text);
+        OnMyCommLineError(*this, text);
+    });
+}
+
 void TMyComm::ThreadFinished() {
     std::lock_guard<std::mutex> lock(finishMutex_);
     threadFinished_.notify_all();

@@ -77,6 +77,11 @@ public:
     TRxNotifyEvent OnMyCommReceive;
     TTxNotifyEvent OnMyCommTransmit;
     TMyCommNotifyEvent OnMyCommEvent;
+    // The line is gone: the receive or the send thread has ended on a failure (a wait for line
+    // events or a write failed; the other end of the line may have been unplugged), with the
+    // system's text. Raised on the UI thread, once per thread that ends so. Without a handler
+    // the failure is thrown there instead, to the application's error display.
+    std::function<void(TMyComm& sender, const std::string& text)> OnMyCommLineError;
 
 protected:
     // On the receive thread; each raises its event on the UI thread.
@@ -97,6 +102,8 @@ private:
     // Shows an error of a thread with the application's error display: it is thrown on the UI
     // thread, where the loop hands it to its error handler. Dropped once the port is closed.
     void PostError(const std::string& text);
+    // A thread is ending on a line failure: OnMyCommLineError, or PostError without a handler.
+    void PostLineError(const std::string& text);
     void WakeUi();
     // Called by each thread as it ends.
     void ThreadFinished();

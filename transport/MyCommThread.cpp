@@ -30,7 +30,7 @@ void TMyCommThread::Execute() {
         std::uint32_t events = 0;
         if (int e = device_.WaitEvent(events)) {
             // Nothing more is received until the port is opened again.
-            owner_.PostError(SerialErrorText(e));
+            owner_.PostLineError(SerialErrorText(e));
             return;
         }
         if (terminated_) return;

@@ -116,7 +116,7 @@ void TSendThread::Execute() {
             ended_ = true;
             failure_ = e.what();
         }
-        owner_.PostError(e.what());
+        owner_.PostLineError(e.what());
         owner_.WakeUi();  // a Write waiting for room must learn of it
     }
 }

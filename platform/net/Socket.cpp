@@ -127,6 +127,7 @@ bool TcpSocket::Connect(const SocketAddress& to) {
     socket_ = sys::OpenSocket(false);
     if (socket_ == kInvalidSocket) {
         error_ = sys::LastError();
+        failedStep_ = Step::Connect;
         return false;
     }
     if (sys::ConnectTo(socket_, to)) {
@@ -135,6 +136,7 @@ bool TcpSocket::Connect(const SocketAddress& to) {
         int err = sys::LastError();
         if (!sys::InProgress(err)) {
             error_ = err;
+            failedStep_ = Step::Connect;
             sys::CloseSocket(socket_);
             socket_ = kInvalidSocket;
             return false;
@@ -190,7 +192,7 @@ void TcpSocket::Flush() {
         if (n < 0) {
             int err = sys::LastError();
             if (sys::WouldBlock(err)) break;
-            Fail(err);
+            Fail(err, Step::Send);
             return;
         }
         out_.erase(0, static_cast<std::size_t>(n));
@@ -198,8 +200,9 @@ void TcpSocket::Flush() {
     UpdateWatch();
 }
 
-void TcpSocket::Fail(int code) {
+void TcpSocket::Fail(int code, Step step) {
     error_ = code;
+    failedStep_ = step;
     Close();
     if (OnError) OnError(code);
 }
@@ -210,7 +213,7 @@ void TcpSocket::HandleEvents(unsigned ready) {
     if (connecting_) {
         int err = sys::PendingError(socket_);
         if (err != 0) {
-            Fail(err);
+            Fail(err, Step::Connect);
             return;
         }
         connecting_ = false;
@@ -246,7 +249,7 @@ void TcpSocket::HandleEvents(unsigned ready) {
             if (sys::WouldBlock(err)) break;
             if (got && OnRead) OnRead();
             if (!*alive || socket_ == kInvalidSocket) return;
-            Fail(err);
+            Fail(err, Step::Receive);
             return;
         }
         if (got && OnRead) OnRead();

@@ -81,6 +81,9 @@ public:
     bool Connected() const { return connected_; }
     bool IsOpen() const { return socket_ != kInvalidSocket; }
     int Error() const { return error_; }
+    // What the socket was doing when the error of OnError (and Error()) happened.
+    enum class Step { Connect, Send, Receive };
+    Step FailedStep() const { return failedStep_; }
     SocketAddress LocalAddress() const;
     SocketAddress PeerAddress() const;
 
@@ -98,7 +101,7 @@ public:
 private:
     void HandleEvents(unsigned ready);
     void Flush();
-    void Fail(int code);
+    void Fail(int code, Step step);
     void UpdateWatch();
 
     EventLoop& loop_;
@@ -107,6 +110,7 @@ private:
     bool connecting_ = false;
     bool connected_ = false;
     int error_ = 0;
+    Step failedStep_ = Step::Connect;
     std::string in_;
     std::string out_;
     // Cleared when the socket is destroyed, so that a handler may delete its own socket.
