@@ -2,6 +2,7 @@
 
 #include "uProductDlg.h"
 #include "uStartDlg.h"
+#include "console/ConsoleChannel.h"
 #include "platform/loop/EventLoop.h"
 #include "sequence/DeviceChannel.h"
 #include "sequence/uCompactionDlg.h"
@@ -10,15 +11,18 @@
 
 namespace {
 
-// Stands in for the console channel until the program has one. Nothing reaches the status
-// window before then: without the connection and login windows no install starts.
-class ChannelNotYetBuilt : public DeviceChannel {
+// The console channel as the install sequence sees it.
+class ChannelLink : public DeviceChannel {
 public:
-    void SetHost(ChannelHost*) override {}
-    void SendToDevice(const std::string&) override {}
-    void CloseDeviceChannel() override {}
-    bool TelnetConnected() const override { return false; }
-    bool SerialOpen() const override { return false; }
+    explicit ChannelLink(ConsoleChannel& channel) : channel_(channel) {}
+    void SetHost(ChannelHost* host) override { channel_.SetHost(host); }
+    void SendToDevice(const std::string& text) override { channel_.SendToDevice(text); }
+    void CloseDeviceChannel() override { channel_.CloseDeviceChannel(); }
+    bool TelnetConnected() const override { return channel_.TelnetConnected(); }
+    bool SerialOpen() const override { return channel_.SerialOpen(); }
+
+private:
+    ConsoleChannel& channel_;
 };
 
 }  // namespace
@@ -31,8 +35,9 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
     windows_.ProductDlg = productDlg_.get();
     startDlg_ = std::make_unique<TStartDlg>(services_, windows_);
     windows_.StartDlg = startDlg_.get();
-    channel_ = std::make_unique<ChannelNotYetBuilt>();
-    statusDlg_ = std::make_unique<TStatusDlg>(services_.loop, services_.dialogs, services_.screen, *channel_,
+    channel_ = std::make_unique<ConsoleChannel>(services_.loop, services_.dialogs);
+    channelLink_ = std::make_unique<ChannelLink>(*channel_);
+    statusDlg_ = std::make_unique<TStatusDlg>(services_.loop, services_.dialogs, services_.screen, *channelLink_,
                                               *startDlg_, *productDlg_);
     windows_.StatusDlg = statusDlg_.get();
     // The login window comes here once the program has it.

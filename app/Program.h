@@ -8,6 +8,7 @@
 #include "AppServices.h"
 #include "WizardWindows.h"
 
+class ConsoleChannel;
 class DeviceChannel;
 class TProductDlg;
 class TStartDlg;
@@ -29,6 +30,9 @@ public:
     TStartDlg& StartDlg() { return *startDlg_; }
     TStatusDlg& StatusDlg() { return *statusDlg_; }
     TProgressDlg& ProgressDlg() { return *progressDlg_; }
+    // The console channel: the telnet client and the serial port, created once before the
+    // status window; the login, status and serial settings windows are given it.
+    ConsoleChannel& Channel() { return *channel_; }
     TCompactionDlg& CompactionDlg() { return *compactionDlg_; }
     WizardWindows& Windows() { return windows_; }
 
@@ -46,7 +50,8 @@ private:
     WizardWindows windows_;
     std::unique_ptr<TProductDlg> productDlg_;
     std::unique_ptr<TStartDlg> startDlg_;
-    std::unique_ptr<DeviceChannel> channel_;
+    std::unique_ptr<ConsoleChannel> channel_;
+    std::unique_ptr<DeviceChannel> channelLink_;
     std::unique_ptr<TStatusDlg> statusDlg_;
     std::unique_ptr<TProgressDlg> progressDlg_;
     std::unique_ptr<TCompactionDlg> compactionDlg_;

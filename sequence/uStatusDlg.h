@@ -132,6 +132,9 @@ public:
     void StartTimer2() override { Timer2.SetEnabled(true); }
     void StopAllTimers() override;
     void EndOnChannelError() override;
+    // The restart command (or the bare line instead of it) has gone out, or the run has
+    // ended: bExit is enabled at every ending and only there.
+    bool DisconnectExpected() const override { return Ctx.Finishing || bExitEnabled_; }
 
     // ---- LoginHost
     void ShowStatusDlg() override { Show(); }
