@@ -1,12 +1,16 @@
 #include "Program.h"
 
+#include "TFTPSetDlg.h"
 #include "uProductDlg.h"
+#include "uSelectDlg.h"
+#include "uSerialSetDlg.h"
 #include "uStartDlg.h"
 #include "console/ConsoleChannel.h"
 #include "platform/loop/EventLoop.h"
 #include "sequence/DeviceChannel.h"
 #include "sequence/uCompactionDlg.h"
 #include "sequence/uStatusDlg.h"
+#include "transport/MyComm.h"
 #include "transport/uProgressDlg.h"
 
 namespace {
@@ -41,11 +45,20 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
                                               *startDlg_, *productDlg_);
     windows_.StatusDlg = statusDlg_.get();
     // The login window comes here once the program has it.
+    myComm_ = std::make_unique<TMyComm>(services_.loop);
     progressDlg_ = std::make_unique<TProgressDlg>(services_.loop, services_.dialogs, services_.screen);
+    progressDlg_->TFTPsrv1.SetPort(startup.tftpPort);
     windows_.ProgressDlg = progressDlg_.get();
     progressDlg_->SetHost(statusDlg_.get());
     statusDlg_->Windows.ProgressDlg = progressDlg_.get();
-    // The connection, serial and TFTP settings windows come here once the program has them.
+    selectDlg_ = std::make_unique<TSelectDlg>(services_, windows_);
+    windows_.SelectDlg = selectDlg_.get();
+    statusDlg_->Windows.SelectDlg = selectDlg_.get();
+    statusDlg_->Windows.Connection = selectDlg_.get();
+    serialSetDlg_ = std::make_unique<TSerialSetDlg>(services_.loop, *myComm_);
+    windows_.SerialSetDlg = serialSetDlg_.get();
+    tftpSet_ = std::make_unique<TTFTPSet>(services_.loop, progressDlg_->TFTPsrv1);
+    windows_.TFTPSet = tftpSet_.get();
     compactionDlg_ = std::make_unique<TCompactionDlg>(services_.loop, services_.clock, *statusDlg_);
     windows_.CompactionDlg = compactionDlg_.get();
     statusDlg_->Windows.CompactionDlg = compactionDlg_.get();
@@ -69,7 +82,7 @@ void Program::RaiseRequested() {
         return;
     }
     // The operator has moved on in the wizard: the window on screen stands for the program.
-    Form* const windows[] = {statusDlg_.get(), startDlg_.get(), windows_.SelectDlg};
+    Form* const windows[] = {statusDlg_.get(), startDlg_.get(), selectDlg_.get()};
     for (Form* w : windows)
         if (w && w->Visible()) w->BringToFront();
 }

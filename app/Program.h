@@ -15,6 +15,10 @@ class TStartDlg;
 class TStatusDlg;
 class TProgressDlg;
 class TCompactionDlg;
+class TSelectDlg;
+class TSerialSetDlg;
+class TTFTPSet;
+class TMyComm;
 
 class Program {
 public:
@@ -34,6 +38,11 @@ public:
     // status window; the login, status and serial settings windows are given it.
     ConsoleChannel& Channel() { return *channel_; }
     TCompactionDlg& CompactionDlg() { return *compactionDlg_; }
+    TSelectDlg& SelectDlg() { return *selectDlg_; }
+    TSerialSetDlg& SerialSetDlg() { return *serialSetDlg_; }
+    TTFTPSet& TFTPSet() { return *tftpSet_; }
+    // The serial port the install talks through on the serial path.
+    TMyComm& MyComm() { return *myComm_; }
     WizardWindows& Windows() { return windows_; }
 
     // Shows the main window, the only one visible at start.
@@ -55,4 +64,9 @@ private:
     std::unique_ptr<TStatusDlg> statusDlg_;
     std::unique_ptr<TProgressDlg> progressDlg_;
     std::unique_ptr<TCompactionDlg> compactionDlg_;
+    // Stands for the console channel's serial port until the channel joins the program.
+    std::unique_ptr<TMyComm> myComm_;
+    std::unique_ptr<TSelectDlg> selectDlg_;
+    std::unique_ptr<TSerialSetDlg> serialSetDlg_;
+    std::unique_ptr<TTFTPSet> tftpSet_;
 };

@@ -9,14 +9,19 @@ class TStartDlg;
 class TProgressDlg;
 class TStatusDlg;
 class TCompactionDlg;
+class TSelectDlg;
+class TSerialSetDlg;
+class TTFTPSet;
 
 struct WizardWindows {
     TProductDlg* ProductDlg = nullptr;
     TStartDlg* StartDlg = nullptr;
     // The file transfer window, shown by the install sequence for each file.
     TProgressDlg* ProgressDlg = nullptr;
-    // The connection window, next after the plan window.
-    Form* SelectDlg = nullptr;
+    // The connection window, next after the plan window, and the two settings windows it opens.
+    TSelectDlg* SelectDlg = nullptr;
+    TSerialSetDlg* SerialSetDlg = nullptr;
+    TTFTPSet* TFTPSet = nullptr;
     // The install status window: the sequence, and the text and transcript of the log files.
     TStatusDlg* StatusDlg = nullptr;
     // The compaction wait window, shown by the sequence.

@@ -1,6 +1,7 @@
 #include "uStartDlg.h"
 
 #include "uProductDlg.h"
+#include "uSelectDlg.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/files/FileIO.h"
 #include "platform/files/FileLookup.h"
@@ -62,14 +63,6 @@ void TStartDlg::bOKClick() {
             services_.dialogs.Error(kReadError, f.missing);
             return;
         }
-    }
-    if (!windows_.SelectDlg) {
-        // Saying so is better than pretending to go on to a window this program lacks.
-        services_.dialogs.Information(
-            "お知らせ",
-            "このバージョンには接続方法の選択画面がまだ組み込まれていないため、ここから先へは進めません。\r\n"
-            "インストールは行われていません。");
-        return;
     }
     Hide();
     windows_.SelectDlg->Show();

@@ -9,6 +9,9 @@ class ProductDlgView;
 class StartDlgView;
 class StatusDlgView;
 class ProgressDlgView;
+class SelectDlgView;
+class SerialSetDlgView;
+class TFTPSetDlgView;
 class CompactionDlgView;
 
 class ProgramViews {
@@ -20,6 +23,9 @@ public:
     StartDlgView& StartDlg() { return *startDlg_; }
     StatusDlgView& StatusDlg() { return *statusDlg_; }
     ProgressDlgView& ProgressDlg() { return *progressDlg_; }
+    SelectDlgView& SelectDlg() { return *selectDlg_; }
+    SerialSetDlgView& SerialSetDlg() { return *serialSetDlg_; }
+    TFTPSetDlgView& TFTPSet() { return *tftpSet_; }
     CompactionDlgView& CompactionDlg() { return *compactionDlg_; }
 
 private:
@@ -27,5 +33,8 @@ private:
     std::unique_ptr<StartDlgView> startDlg_;
     std::unique_ptr<StatusDlgView> statusDlg_;
     std::unique_ptr<ProgressDlgView> progressDlg_;
+    std::unique_ptr<SelectDlgView> selectDlg_;
+    std::unique_ptr<SerialSetDlgView> serialSetDlg_;
+    std::unique_ptr<TFTPSetDlgView> tftpSet_;
     std::unique_ptr<CompactionDlgView> compactionDlg_;
 };

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "app/CommandLine.h"
 #include "app/Program.h"
 #include "app/qt/ProgramViews.h"
 #include "platform/loop/Clock.h"
@@ -38,10 +39,27 @@ int main(int argc, char** argv) {
     if (UseJapaneseToolkitTexts().isEmpty())
         std::fprintf(stderr, "morvane: the toolkit's Japanese texts (qtbase_ja.qm) were not found; boxes speak English\n");
 
+    // The package description file and the ports of a lab; Qt has taken its own options out.
+    CommandLine commandLine;
+    try {
+        std::vector<std::string> given;
+        const QStringList qargs = QApplication::arguments();
+        for (qsizetype i = 1; i < qargs.size(); ++i) given.push_back(S(qargs.at(i)));
+        commandLine = ParseCommandLine(given);
+    } catch (const CommandLineError& e) {
+        std::fprintf(stderr, "morvane: %s\n%s", e.what(), CommandLineUsage());
+#ifdef _WIN32
+        // A Windows GUI program has no console to print on.
+        QtDialogs().Error(Program::kTitle, std::string(e.what()) + "\n\n" + CommandLineUsage());
+#endif
+        return 2;
+    }
+    if (commandLine.help) {
+        std::fputs(CommandLineUsage(), stdout);
+        return 0;
+    }
     std::vector<std::string> args;
-    const QStringList qargs = QApplication::arguments();
-    // Only the first argument is used: the package description file.
-    if (qargs.size() > 1) args.push_back(S(qargs.at(1)));
+    if (commandLine.packagePath) args.push_back(*commandLine.packagePath);
 
     QtLoop loop;
     // The instance was made before the loop and outlives it; its listening watches the loop and
@@ -57,6 +75,8 @@ int main(int argc, char** argv) {
     SystemHostInfo host;
     AppServices services{loop, dialogs, dialogs, files, clock, host};
     StartupInfo startup{args, CurrentFolder(), ExecutableFolder(), TempFolder()};
+    startup.telnetPort = commandLine.telnetPort;
+    startup.tftpPort = commandLine.tftpPort;
 
     Program program(services, startup);
     ProgramViews views(program);

@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 #include "app/Program.h"
 #include "app/uProductDlg.h"
+#include "app/uSelectDlg.h"
 #include "app/uStartDlg.h"
 #include "sequence/uStatusDlg.h"
 #include "platform/loop/Clock.h"
@@ -221,10 +222,6 @@ const char* const kNoPatch =
     "カレントディレクトリにパッチファイルが見つかりません。\r\nパッチファイルをカレントディレクトリにコピーして下さい。";
 const char* const kNoHelp =
     "カレントディレクトリにヘルプファイルが見つかりません。\r\nヘルプファイルをカレントディレクトリにコピーして下さい。";
-const char* const kNoSelectDlg =
-    "このバージョンには接続方法の選択画面がまだ組み込まれていないため、ここから先へは進めません。\r\n"
-    "インストールは行われていません。";
-
 TEST_P(PlanFileChecks, NextChecksTheFilesInOrder) {
     const MissingFileCase& c = GetParam();
     Wizard w;
@@ -233,17 +230,19 @@ TEST_P(PlanFileChecks, NextChecksTheFilesInOrder) {
     for (const auto& f : c.folders) std::filesystem::create_directory(pkg.File(f));
     w.ToPlan(pkg.Write("pkg.ini", kPackage));
     w.Click([&] { w.start().bOKClick(); });
+    if (c.expectedBox.empty()) {
+        EXPECT_TRUE(w.op.Boxes().empty()) << c.what;
+        EXPECT_FALSE(w.start().Visible()) << c.what;
+        EXPECT_TRUE(w.program->SelectDlg().Visible()) << c.what;
+        return;
+    }
     ASSERT_EQ(w.op.Boxes().size(), 1u) << c.what;
     const RecordedBox& box = w.op.Boxes()[0];
-    if (c.expectedBox.empty()) {
-        EXPECT_EQ(box.text, kNoSelectDlg) << c.what;
-        EXPECT_EQ(box.icon, MsgIcon::Information);
-    } else {
-        EXPECT_EQ(box.caption, "読み込みエラー") << c.what;
-        EXPECT_EQ(box.text, c.expectedBox) << c.what;
-        EXPECT_EQ(box.icon, MsgIcon::Error);
-    }
+    EXPECT_EQ(box.caption, "読み込みエラー") << c.what;
+    EXPECT_EQ(box.text, c.expectedBox) << c.what;
+    EXPECT_EQ(box.icon, MsgIcon::Error);
     EXPECT_TRUE(w.start().Visible()) << c.what;
+    EXPECT_FALSE(w.program->SelectDlg().Visible()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,8 +266,8 @@ TEST(Wizard, ShiftJisPackageFindsItsJapaneseReleaseFile) {
                                   "RelFile=\x83\x41\x83\x4E\x83\x5A\x83\x58.rez\r\n"));
     EXPECT_EQ(w.start().welcomeMsg1(), "このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0のﾘﾘｰｽﾌｧｲﾙアクセス.rez をｲﾝｽﾄｰﾙします。");
     w.Click([&] { w.start().bOKClick(); });
-    ASSERT_EQ(w.op.Boxes().size(), 1u);
-    EXPECT_EQ(w.op.Boxes()[0].text, kNoSelectDlg) << "the release file was not found";
+    EXPECT_TRUE(w.op.Boxes().empty()) << "the release file was not found";
+    EXPECT_TRUE(w.program->SelectDlg().Visible());
 }
 
 TEST(Wizard, PatchOnlyPackageNeverLooksForAReleaseFile) {
@@ -278,19 +277,8 @@ TEST(Wizard, PatchOnlyPackageNeverLooksForAReleaseFile) {
     w.ToPlan(pkg.Write("pkg.ini", "[Type]\nModel=VX500\n[Version]\nVersion=2.4.0\n[Patch File]\nPatFile=p.paz\n"));
     EXPECT_EQ(w.start().welcomeMsg1(), "このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0用のﾊﾟｯﾁﾌｧｲﾙp.paz をｲﾝｽﾄｰﾙします。");
     w.Click([&] { w.start().bOKClick(); });
-    ASSERT_EQ(w.op.Boxes().size(), 1u);
-    EXPECT_EQ(w.op.Boxes()[0].text, kNoSelectDlg);
-}
-
-TEST(Wizard, NextGoesOnToTheConnectionWindowOnceItExists) {
-    Wizard w;
-    Form select(w.loop, "TSelectDlg");
-    w.program->Windows().SelectDlg = &select;
-    w.ToPlan();
-    w.Click([&] { w.start().bOKClick(); });
     EXPECT_TRUE(w.op.Boxes().empty());
-    EXPECT_FALSE(w.start().Visible());
-    EXPECT_TRUE(select.Visible());
+    EXPECT_TRUE(w.program->SelectDlg().Visible());
 }
 
 TEST(Wizard, WelcomeTextByKindOfPackage) {
@@ -313,9 +301,12 @@ TEST(Wizard, RaiseRequestBringsTheVisibleWindowForward) {
     w.product().Subscribe([&](FormEvent e) { if (e == FormEvent::Raise) raised.push_back("product"); });
     w.start().Subscribe([&](FormEvent e) { if (e == FormEvent::Raise) raised.push_back("start"); });
     w.program->RaiseRequested();
+    w.program->SelectDlg().Subscribe([&](FormEvent e) { if (e == FormEvent::Raise) raised.push_back("select"); });
     w.ToPlan();
     w.program->RaiseRequested();
-    EXPECT_EQ(raised, (std::vector<std::string>{"product", "start"}));
+    w.Click([&] { w.start().bOKClick(); });
+    w.program->RaiseRequested();
+    EXPECT_EQ(raised, (std::vector<std::string>{"product", "start", "select"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // snap: renders every window of the program offscreen into PNG files, with a title bar drawn
 // around each so that its caption shows. The windows are filled from the example package.
 //   snap --out DIR [--package FILE]
-// Writes DIR/<window class>.png, e.g. TProductDlg.png and TStartDlg.png.
+// Writes DIR/<window class>.png, e.g. TProductDlg.png, TStartDlg.png and TSelectDlg.png.
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +14,13 @@
 #include "app/Program.h"
 #include "app/qt/ProductDlgView.h"
 #include "app/qt/ProgramViews.h"
+#include "app/qt/SelectDlgView.h"
+#include "app/qt/SerialSetDlgView.h"
 #include "app/qt/StartDlgView.h"
+#include "app/qt/TFTPSetDlgView.h"
+#include "app/TFTPSetDlg.h"
+#include "app/uSelectDlg.h"
+#include "app/uSerialSetDlg.h"
 #include "app/uProductDlg.h"
 #include "app/uStartDlg.h"
 #include "platform/loop/Clock.h"
@@ -137,7 +143,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     ok = Save(views.StartDlg(), dir, "TStartDlg") && ok;
-    program.StartDlg().Hide();
+
+    // The connection window with an address typed in, and the two settings windows it opens.
+    loop.Invoke([&] { program.StartDlg().bOKClick(); });
+    program.SelectDlg().SeteIPAddr("192.168.1.1");
+    ok = Save(views.SelectDlg(), dir, "TSelectDlg") && ok;
+    loop.Invoke([&] { program.SerialSetDlg().Show(); });
+    ok = Save(views.SerialSetDlg(), dir, "TSerialSetDlg") && ok;
+    loop.Invoke([&] { program.SerialSetDlg().Close(); });
+    loop.Invoke([&] { program.TFTPSet().Show(); });
+    ok = Save(views.TFTPSet(), dir, "TTFTPSet") && ok;
+    loop.Invoke([&] { program.TFTPSet().Close(); });
+    program.SelectDlg().Hide();
 
     // The transfer window part-way through the release file: its server runs on a free
     // loopback port, and the bar stands where a router would have taken 60% of the file.
