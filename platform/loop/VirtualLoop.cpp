@@ -1,5 +1,6 @@
 #include "platform/loop/VirtualLoop.h"
 
+#include <chrono>
 #include <thread>
 
 VirtualLoop::VirtualLoop(std::int64_t startMs) : now_(startMs) {}
@@ -13,6 +14,14 @@ bool VirtualLoop::Step(const std::function<bool()>& done) {
     // overtaken by a timer.
     std::this_thread::yield();
     if (PollOnce(0, done, finished) > 0 || finished) return true;
+    if (inFlight_) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(inFlightLimitMs_);
+        while (inFlight_() && std::chrono::steady_clock::now() < until) {
+            // A post from another thread ends the wait at once.
+            if (PollOnce(1, done, finished) > 0 || finished) return true;
+            if (RunPosted(done, finished) > 0 || finished) return true;
+        }
+    }
 
     std::int64_t due = NextDue();
     if (due >= 0 && due <= limit_) {

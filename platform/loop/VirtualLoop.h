@@ -25,6 +25,15 @@ public:
     // Real milliseconds an idle loop waits for other threads' posts before it gives up.
     void SetIdleWait(int ms) { idleWaitMs_ = ms; }
 
+    // Peers served by threads of their own (a serial port's receive and send threads) are not
+    // seen by the readiness checks. While inFlight says something of theirs is on its way,
+    // the loop waits for it in real time, at most limitMs per jump, instead of letting the
+    // clock overtake it.
+    void SetInFlight(std::function<bool()> inFlight, int limitMs = 2000) {
+        inFlight_ = std::move(inFlight);
+        inFlightLimitMs_ = limitMs;
+    }
+
 protected:
     bool Step(const std::function<bool()>& done) override;
 
@@ -32,4 +41,6 @@ private:
     std::int64_t now_;
     std::int64_t limit_ = std::numeric_limits<std::int64_t>::max();
     int idleWaitMs_ = 0;
+    std::function<bool()> inFlight_;
+    int inFlightLimitMs_ = 2000;
 };

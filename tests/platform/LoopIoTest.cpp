@@ -165,3 +165,29 @@ TEST(Sockets, UdpTellsNothingWaitingFromAnErrorAndABindFailureFromACreateFailure
     EXPECT_TRUE(b.BindFailed());
     EXPECT_EQ(b.Error(), SocketErrorAddressInUse());
 }
+
+TEST(VirtualLoopInFlight, APostOnItsWayIsWaitedForBeforeTheClockJumps) {
+    VirtualLoop loop;
+    std::atomic<bool> onItsWay{true};
+    std::vector<std::string> order;
+    loop.AddTimer(1000, [&] { order.push_back("timer"); });
+    loop.SetInFlight([&] { return onItsWay.load(); });
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        loop.Post([&] {
+            order.push_back("post");
+            onItsWay = false;
+        });
+    });
+    loop.RunFor(2000);
+    peer.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"post", "timer"}));
+
+    // Nothing arrives: the wait is bounded and the clock goes on.
+    VirtualLoop stuck;
+    bool fired = false;
+    stuck.AddTimer(1000, [&] { fired = true; });
+    stuck.SetInFlight([] { return true; }, 20);
+    stuck.RunFor(2000);
+    EXPECT_TRUE(fired);
+}

@@ -72,6 +72,7 @@ void PtyConsole::Readable() {
     for (;;) {
         ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0) return;
+        bytesIn_ += static_cast<std::uint64_t>(n);
         if (OnReceive) OnReceive(std::string_view(buf, static_cast<std::size_t>(n)));
         if (static_cast<std::size_t>(n) < sizeof buf) return;
     }
@@ -88,6 +89,7 @@ void PtyConsole::Flush() {
     while (!out_.empty()) {
         ssize_t n = ::write(master_, out_.data(), out_.size());
         if (n <= 0) break;
+        bytesOut_ += static_cast<std::uint64_t>(n);
         out_.erase(0, static_cast<std::size_t>(n));
     }
     if (watch_) loop_.SetWatchEvents(watch_, EventLoop::Readable | (out_.empty() ? 0u : unsigned(EventLoop::Writable)));

@@ -3,6 +3,7 @@
 // linked at a path, so that a serial port component can open that path as its port.
 // POSIX only; the simulator is a development tool and is not built for Windows.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,13 @@ public:
     void Write(std::string_view bytes);
     std::function<void(std::string_view)> OnReceive;
 
+    // Bytes read from the line, bytes handed to it, and bytes still waiting to be handed over:
+    // tests whose serial port runs on threads of its own compare them with what the port sent
+    // and received, to know when nothing is on its way.
+    std::uint64_t BytesIn() const { return bytesIn_; }
+    std::uint64_t BytesOut() const { return bytesOut_; }
+    std::size_t Pending() const { return out_.size(); }
+
 private:
     void Readable();
     void Flush();
@@ -37,4 +45,6 @@ private:
     std::string linkPath_;
     EventLoop::Id watch_ = 0;
     std::string out_;
+    std::uint64_t bytesIn_ = 0;
+    std::uint64_t bytesOut_ = 0;
 };

@@ -33,6 +33,8 @@ public:
     SocketAddress TelnetAddress() const;
     // Serves the serial console on a pseudo-terminal whose other end is linked at path.
     bool OpenConsole(const std::string& path, std::string& error);
+    // The serial console, once opened (null before).
+    const PtyConsole* Console() const { return console_.get(); }
     // Where "load" fetches from: the port (69 by default), and optionally an address that
     // replaces the one the command names.
     void SetTftpPort(std::uint16_t port) { tftpPort_ = port; }
