@@ -40,12 +40,12 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
     startDlg_ = std::make_unique<TStartDlg>(services_, windows_);
     windows_.StartDlg = startDlg_.get();
     channel_ = std::make_unique<ConsoleChannel>(services_.loop, services_.dialogs);
+    channel_->TelnetClient.SetPort(startup.telnetPort);
     channelLink_ = std::make_unique<ChannelLink>(*channel_);
     statusDlg_ = std::make_unique<TStatusDlg>(services_.loop, services_.dialogs, services_.screen, *channelLink_,
                                               *startDlg_, *productDlg_);
     windows_.StatusDlg = statusDlg_.get();
     // The login window comes here once the program has it.
-    myComm_ = std::make_unique<TMyComm>(services_.loop);
     progressDlg_ = std::make_unique<TProgressDlg>(services_.loop, services_.dialogs, services_.screen);
     progressDlg_->TFTPsrv1.SetPort(startup.tftpPort);
     windows_.ProgressDlg = progressDlg_.get();
@@ -55,7 +55,8 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
     windows_.SelectDlg = selectDlg_.get();
     statusDlg_->Windows.SelectDlg = selectDlg_.get();
     statusDlg_->Windows.Connection = selectDlg_.get();
-    serialSetDlg_ = std::make_unique<TSerialSetDlg>(services_.loop, *myComm_);
+    channel_->SetConnectionChoice(selectDlg_.get());
+    serialSetDlg_ = std::make_unique<TSerialSetDlg>(services_.loop, channel_->MyComm);
     windows_.SerialSetDlg = serialSetDlg_.get();
     tftpSet_ = std::make_unique<TTFTPSet>(services_.loop, progressDlg_->TFTPsrv1);
     windows_.TFTPSet = tftpSet_.get();

@@ -18,7 +18,6 @@ class TCompactionDlg;
 class TSelectDlg;
 class TSerialSetDlg;
 class TTFTPSet;
-class TMyComm;
 
 class Program {
 public:
@@ -41,8 +40,6 @@ public:
     TSelectDlg& SelectDlg() { return *selectDlg_; }
     TSerialSetDlg& SerialSetDlg() { return *serialSetDlg_; }
     TTFTPSet& TFTPSet() { return *tftpSet_; }
-    // The serial port the install talks through on the serial path.
-    TMyComm& MyComm() { return *myComm_; }
     WizardWindows& Windows() { return windows_; }
 
     // Shows the main window, the only one visible at start.
@@ -64,8 +61,6 @@ private:
     std::unique_ptr<TStatusDlg> statusDlg_;
     std::unique_ptr<TProgressDlg> progressDlg_;
     std::unique_ptr<TCompactionDlg> compactionDlg_;
-    // Stands for the console channel's serial port until the channel joins the program.
-    std::unique_ptr<TMyComm> myComm_;
     std::unique_ptr<TSelectDlg> selectDlg_;
     std::unique_ptr<TSerialSetDlg> serialSetDlg_;
     std::unique_ptr<TTFTPSet> tftpSet_;

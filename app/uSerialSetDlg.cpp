@@ -50,7 +50,7 @@ PickList Strings(std::initializer_list<const char*> items, const char* selected)
 
 }  // namespace
 
-TSerialSetDlg::TSerialSetDlg(EventLoop& loop, TMyComm& myComm) : Form(loop, "TSerialSetDlg"), myComm_(&myComm) {
+TSerialSetDlg::TSerialSetDlg(EventLoop& loop, TMyComm& myComm) : Form(loop, "TSerialSetDlg"), myComm_(myComm) {
     SetCaption(kCaption);
     cmbPort = Strings({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}, "COM1");
     cmbSpeed = Strings({"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400",
@@ -75,11 +75,11 @@ TMyCommFlowControls TSerialSetDlg::FlowControlsOf(const std::string& item) { ret
 
 void TSerialSetDlg::Button1Click() {
     // In this order: a port already open takes each line setting as it is written.
-    myComm_->SetMyCommName(cmbPort.Text());
-    myComm_->SetBaudRate(static_cast<std::uint32_t>(std::stoul(cmbSpeed.Text())));
-    myComm_->SetByteSize(ByteSizeOf(cmbData.Text()));
-    myComm_->SetParity(ParityOf(cmbParity.Text()));
-    myComm_->SetStopBits(StopBitsOf(cmbStop.Text()));
-    myComm_->SetFlowControls(FlowControlsOf(rgFlow.Text()));
+    myComm_.SetMyCommName(cmbPort.Text());
+    myComm_.SetBaudRate(static_cast<std::uint32_t>(std::stoul(cmbSpeed.Text())));
+    myComm_.SetByteSize(ByteSizeOf(cmbData.Text()));
+    myComm_.SetParity(ParityOf(cmbParity.Text()));
+    myComm_.SetStopBits(StopBitsOf(cmbStop.Text()));
+    myComm_.SetFlowControls(FlowControlsOf(rgFlow.Text()));
     Close();
 }

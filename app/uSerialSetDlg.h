@@ -24,10 +24,8 @@ public:
     static constexpr const char* kButton2 = "キャンセル";
 
     // The selections are made here, once; showing the window again keeps the operator's.
+    // myComm: the console channel's serial port, which OK writes to.
     TSerialSetDlg(EventLoop& loop, TMyComm& myComm);
-
-    // The component OK writes to (the console channel's, once it exists).
-    void SetMyComm(TMyComm& myComm) { myComm_ = &myComm; }
 
     PickList cmbPort;
     PickList cmbSpeed;
@@ -49,5 +47,5 @@ public:
     void Button2Click() { Close(); }
 
 private:
-    TMyComm* myComm_;
+    TMyComm& myComm_;
 };

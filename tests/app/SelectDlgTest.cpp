@@ -13,6 +13,8 @@
 #include "app/uSelectDlg.h"
 #include "app/uSerialSetDlg.h"
 #include "app/uStartDlg.h"
+#include "console/ConsoleChannel.h"
+#include "transport/uProgressDlg.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/VirtualLoop.h"
 #include "platform/net/HostInfo.h"
@@ -318,6 +320,24 @@ TEST(Connection, CancelAndCloseBoxAskTheExitQuestionOnce) {
     c.Click([&] { c.select().Close(); });
     EXPECT_EQ(c.op.Boxes().size(), 2u);
     EXPECT_TRUE(c.program->Ended());
+}
+
+TEST(Connection, LabPortsReachTheTelnetClientAndTheTFTPServer) {
+    Connection standard;
+    EXPECT_EQ(standard.program->Channel().TelnetClient.Port(), 23);
+    EXPECT_EQ(standard.program->ProgressDlg().TFTPsrv1.Port(), 69);
+
+    Connection lab;
+    StartupInfo startup{{kExample}, lab.startup.Path(), "", lab.temp.Path()};
+    startup.telnetPort = 2323;
+    startup.tftpPort = 6969;
+    lab.program.reset();
+    lab.program = std::make_unique<Program>(lab.services, startup);
+    EXPECT_EQ(lab.program->Channel().TelnetClient.Port(), 2323);
+    EXPECT_EQ(lab.program->ProgressDlg().TFTPsrv1.Port(), 6969);
+    // The serial settings go to the channel's own port.
+    lab.program->SerialSetDlg().Button1Click();
+    EXPECT_EQ(lab.program->Channel().MyComm.FlowControls(), (TMyCommFlowControls{cfRtsCts}));
 }
 
 }  // namespace

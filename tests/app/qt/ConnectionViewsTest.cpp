@@ -31,6 +31,7 @@
 #include "platform/ui/ScriptedFileDialog.h"
 #include "platform/ui/ScriptedOperator.h"
 #include "platform/ui/qt/QtText.h"
+#include "console/ConsoleChannel.h"
 #include "transport/MyComm.h"
 #include "transport/uProgressDlg.h"
 
@@ -249,9 +250,9 @@ TEST(ConnectionViews, SerialSettingsWindowAsDesigned) {
     QTest::mouseClick(v.FlowItem(1), Qt::LeftButton);
     QTest::mouseClick(v.Button1(), Qt::LeftButton);
     EXPECT_FALSE(v.isVisible());
-    EXPECT_EQ(g.program.MyComm().MyCommName(), "COM3");
-    EXPECT_EQ(g.program.MyComm().Parity(), cpOdd);
-    EXPECT_EQ(g.program.MyComm().FlowControls(), (TMyCommFlowControls{cfXonXoff}));
+    EXPECT_EQ(g.program.Channel().MyComm.MyCommName(), "COM3");
+    EXPECT_EQ(g.program.Channel().MyComm.Parity(), cpOdd);
+    EXPECT_EQ(g.program.Channel().MyComm.FlowControls(), (TMyCommFlowControls{cfXonXoff}));
 }
 
 }  // namespace
