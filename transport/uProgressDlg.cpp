@@ -3,6 +3,7 @@
 #include "TFTPsrvPrivilege.h"
 #include "platform/files/File.h"
 #include "platform/files/FileLookup.h"
+#include "platform/net/DottedAddress.h"
 
 namespace {
 const char* const kCaption = "ﾌｧｲﾙの送信中";
@@ -22,29 +23,6 @@ const char* const kNoPrivilegeText =
     "次のコマンドでプログラムに権限を与えた上、\r\n"
     "再度アプリケーションを実行して下さい\r\n";
 const char* const kGrantedCapabilities = "cap_net_bind_service,cap_net_raw";
-
-// A dotted address as the connection window accepts it (decimal parts, leading zeros allowed),
-// in host order; 0 for anything else.
-std::uint32_t DottedAddress(const std::string& text) {
-    std::uint32_t ip = 0;
-    int parts = 0;
-    std::size_t i = 0;
-    while (parts < 4) {
-        std::uint32_t part = 0;
-        std::size_t digits = 0;
-        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-            part = part * 10 + static_cast<std::uint32_t>(text[i] - '0');
-            if (part > 255) return 0;
-        }
-        if (digits == 0) return 0;
-        ip = (ip << 8) | part;
-        if (++parts < 4) {
-            if (i >= text.size() || text[i] != '.') return 0;
-            ++i;
-        }
-    }
-    return i == text.size() ? ip : 0;
-}
 
 std::string Format(const std::string& pattern, const std::string& value) {
     const std::size_t at = pattern.find("%s");
@@ -75,7 +53,9 @@ void TProgressDlg::FormShow() {
     TFTPsrv1.SetRootPath(folder);
     // Only the router may end a transfer before it has begun: an error packet or an oversized
     // datagram from anyone else is no news of this install.
-    TFTPsrv1.SetClientAddress(host_ ? DottedAddress(host_->RouterAddress()) : 0);
+    std::uint32_t router = 0;
+    if (!host_ || !ParseDottedDecimal(host_->RouterAddress(), router)) router = 0;
+    TFTPsrv1.SetClientAddress(router);
 
     // The bar counts bytes. A file the lookup cannot find will not be sent either (the
     // router's request fails with "File not found"), so the bar keeps its empty default.

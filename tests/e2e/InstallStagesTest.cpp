@@ -119,11 +119,13 @@ struct PackageCase {
     std::vector<std::string> expected;  // the commands from the first deletion on, without flash polls
 };
 
-class Packages : public testing::TestWithParam<PackageCase> {};
+// Each package over the telnet path and over the serial path (a pseudo-terminal).
+class Packages : public testing::TestWithParam<std::tuple<PackageCase, bool>> {};
 
 TEST_P(Packages, InstallToTheEnd) {
-    const PackageCase& c = GetParam();
-    Rig r(c.router);
+    const PackageCase& c = std::get<0>(GetParam());
+    const bool serial = std::get<1>(GetParam());
+    Rig r(c.router, serial);
     c.package(r);
     if (c.router.find("Sec Off") != std::string::npos) r.account.user = "secoff", r.account.password = "s3cure";
     r.op.Answer(MsgResult::No);  // no restart: an empty line instead
@@ -136,11 +138,14 @@ TEST_P(Packages, InstallToTheEnd) {
     commands.erase(commands.begin(), std::find(commands.begin(), commands.end(), "sh ffile check") + 1);
     EXPECT_EQ(commands, c.expected);
     EXPECT_EQ(r.router.Received().back().line, "") << "the restart question answered No sends an empty line";
+    EXPECT_FALSE(r.channel.TelnetConnected());
+    EXPECT_FALSE(r.channel.SerialOpen());
+    if (serial) EXPECT_EQ(r.status.Timer2.Interval(), 1500);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Install, Packages,
-    testing::Values(
+    testing::Combine(testing::Values(
         PackageCase{"ReleaseOnly", kRouter, ReleaseOnly,
                     {"del file=old.rez", "act flash comp", kLoad, "sh load", "sh file=*.rez", "del inst=pref",
                      "set inst=pref rel=vx5-240.rez", "sh inst"}},
@@ -197,7 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ReleaseOnly,
                     {"del file=d.paz", "del file=old.rez", "act flash comp", kLoad, "sh load", "sh file=*.rez",
                      "del inst=pref", "set inst=pref rel=vx5-240.rez", "sh inst"}}),
-    [](const testing::TestParamInfo<PackageCase>& i) { return std::string(i.param.name); });
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<PackageCase, bool>>& i) {
+        return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "_Serial" : "_Telnet");
+    });
 
 // ---- faults
 

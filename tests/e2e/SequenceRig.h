@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "PtyConsole.h"
 #include "Router.h"
 #include "Scenario.h"
 #include "console/ChannelHost.h"
 #include "console/ConnectionChoice.h"
+#include "console/ConsoleChannel.h"
 #include "console/uGblMthod.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/VirtualLoop.h"
@@ -82,82 +84,32 @@ struct Account : LoginAccount, ConnectionChoice {
     std::string RouterAddress() const override { return address; }
 };
 
-// Telnet to the router, routing each received chunk as the console channel does.
-class TelnetChannel : public DeviceChannel {
+// The console channel as the install sequence sees it, as the program links it; it counts
+// what it sends, so that a serial run can tell when the router has it all.
+class ChannelLink : public DeviceChannel {
 public:
-    explicit TelnetChannel(EventLoop& loop) : socket_(loop) {
-        socket_.OnConnect = [this] { connected_ = true; };
-        socket_.OnDisconnect = [this] { connected_ = false; };
-        socket_.OnError = [this](int) { connected_ = false; };
-        socket_.OnRead = [this] { Route(TGlobalMethod::NormalizeLineEnds(socket_.Receive())); };
+    explicit ChannelLink(ConsoleChannel& channel) : channel_(channel) {}
+    std::uint64_t sent = 0;
+    void SetHost(ChannelHost* host) override { channel_.SetHost(host); }
+    void SendToDevice(const std::string& text) override {
+        sent += text.size();
+        channel_.SendToDevice(text);
     }
-    void Connect(const SocketAddress& to) { socket_.Connect(to); }
-    void SetHost(ChannelHost* host) override { host_ = host; }
-    void SendToDevice(const std::string& text) override { socket_.Send(text); }
-    void CloseDeviceChannel() override {
-        if (!connected_) return;
-        socket_.Close();
-        connected_ = false;  // the close is this side's own: its disconnect follows at once
-    }
-    bool TelnetConnected() const override { return connected_; }
-    bool SerialOpen() const override { return false; }
-
-    bool loginActive = true;
-    std::string loginText;
+    void CloseDeviceChannel() override { channel_.CloseDeviceChannel(); }
+    bool TelnetConnected() const override { return channel_.TelnetConnected(); }
+    bool SerialOpen() const override { return channel_.SerialOpen(); }
 
 private:
-    void Route(const std::string& r) {
-        if (loginActive || !host_) {
-            loginText += r;
-            return;
-        }
-        ChannelHost& h = *host_;
-        h.Transcript() += r;
-        const int st = h.InstState();
-        if (h.FlashQueryPending()) {
-            h.ShLoad() += r;
-            h.ReplySnapshot() = h.ShLoad();
-            const std::string& s = h.ShLoad();
-            if (s.find('>') != std::string::npos && s.find(std::string(38, '-')) != std::string::npos) {
-                const std::size_t done = s.find("Flash compaction successfully completed.");
-                if (done != std::string::npos) {
-                    const std::string piece = s.substr(0, s.find("completed.") + 10);
-                    const std::size_t cut = piece.find_last_of("\r\n");
-                    h.AppendStatusText("\r\n" + piece.substr(cut == std::string::npos ? 0 : cut + 1) + "\r\n");
-                }
-                h.SetFlashQueryPending(false);
-                h.FlashInfoJudge();
-                const std::string& after = h.ShLoad();
-                const std::size_t gt = after.rfind('>');
-                if (gt != std::string::npos && after.size() - gt - 1 > 2) h.AppendStatusText(after.substr(gt + 1));
-            }
-        } else if (h.Transferring()) {
-            h.AppendStatusText(r);
-            h.ResultText() += r;
-            h.ReplySnapshot() = h.ResultText();
-        } else if (st == RoutedState::stTransfer || h.Verifying()) {
-            h.ShLoad() += r;
-            h.ReplySnapshot() = h.ShLoad();
-            h.ResultText() += r;
-        } else if (st == RoutedState::stSecurityCheck || st == RoutedState::stSystemCheck ||
-                   st == RoutedState::stListFiles) {
-            h.ResultText() += r;
-            h.ReplySnapshot() = h.ResultText();
-        } else if (st == RoutedState::stVerifyInstall || st == RoutedState::stFileCheck) {
-            h.ShLoad() += r;
-            if (h.AwaitPrompt() && h.ShLoad().find('>') != std::string::npos) {
-                h.SetAwaitPrompt(false);
-                h.StartTimer2();
-            }
-        } else {
-            h.AppendStatusText(r);
-            h.ResultText() += r;
-        }
-    }
+    ConsoleChannel& channel_;
+};
 
-    TcpSocket socket_;
-    ChannelHost* host_ = nullptr;
-    bool connected_ = false;
+// The login window as far as the channel sees it.
+struct LoginTranscript : LoginCapture {
+    bool active = true;
+    std::string text;
+    bool LoginActive() const override { return active; }
+    void AppendLoginState(const std::string& t) override { text += t; }
+    void StopLogin() override { active = false; }
 };
 
 inline std::string Bytes(std::size_t n, unsigned seed) {
@@ -191,9 +143,30 @@ private:
 };
 
 struct Rig {
-    explicit Rig(const std::string& scenarioIni) : router(loop, Parse(scenarioIni)) {
+    // serial: the router's console on a pseudo-terminal, the serial path chosen.
+    explicit Rig(const std::string& scenarioIni, bool serial = false) : router(loop, Parse(scenarioIni)) {
         std::string error;
         if (!router.Listen("127.0.0.2", 0, error)) throw std::runtime_error(error);
+        channel.SetConnectionChoice(&account);
+        channel.SetLoginCapture(&login);
+        channel.TelnetClient.SetPort(router.TelnetAddress().port);
+        if (serial) {
+            consolePath = package.Path() + "console";
+            if (!router.OpenConsole(consolePath, error)) throw std::runtime_error(error);
+            account.path = 1;
+            channel.MyComm.SetMyCommName(consolePath);
+            // Count what reaches the program, and hold the clock while bytes are under way.
+            auto route = channel.MyComm.OnMyCommReceive;
+            channel.MyComm.OnMyCommReceive = [this, route](TMyComm& c, const char* b, std::uint32_t n) {
+                received += n;
+                route(c, b, n);
+            };
+            loop.SetInFlight([this] {
+                const PtyConsole* console = router.Console();
+                return link.sent != console->BytesIn() || console->BytesOut() != received || console->Pending() > 0;
+            });
+            status.Timer2.SetInterval(TStatusDlg::kStepSerialMs);
+        }
         progress.TFTPsrv1.SetPort(0);
         progress.TFTPsrv1.SetBindAddress("127.0.0.1");
         progress.TFTPsrv1.OnStart = [this](TTFTPsrv& s) {
@@ -216,17 +189,24 @@ struct Rig {
 
     // Logs in as the login window does, then shows the status window and starts Timer1.
     void Start() {
-        channel.Connect(router.TelnetAddress());
-        loop.RunUntilFor([&] { return channel.loginText.find("login: ") != std::string::npos; }, 5000);
+        if (account.path == 0) {
+            channel.OpenTelnet(account.address);
+            loop.RunUntilFor([&] { return login.text.find("login: ") != std::string::npos; }, 5000);
+        } else {
+            channel.OpenSerial();
+            link.SendToDevice("log\r\n");
+            loop.RunUntilFor([&] { return login.text.find("login: ") != std::string::npos; }, 5000);
+        }
         for (const std::string& line : {std::string("\r\n"), std::string("\r\n"), account.user + "\r\n",
                                         account.password + "\r\n"}) {
             loop.RunFor(1000);
-            channel.SendToDevice(line);
+            link.SendToDevice(line);
         }
         loop.RunFor(1000);
-        channel.SendToDevice("set port page=0\r\nset asyn page=0\r\n");
+        if (login.text.find("> ") == std::string::npos) throw std::runtime_error("login failed: " + login.text);
+        link.SendToDevice("set port page=0\r\nset asyn page=0\r\n");
         loop.RunFor(1000);
-        channel.loginActive = false;
+        login.active = false;
         status.Show();
         screen().SetCursor(Cursor::HourGlass);
         status.Timer1.SetEnabled(true);
@@ -270,10 +250,14 @@ struct Rig {
     PackageFolder package;
     MainWindow main{op};
     Account account;
-    TelnetChannel channel{loop};
+    LoginTranscript login;
+    ConsoleChannel channel{loop, op};
+    ChannelLink link{channel};
+    std::string consolePath;
+    std::uint64_t received = 0;
     Router router;
     TProgressDlg progress{loop, op, op};
-    TStatusDlg status{loop, op, op, channel, plan, main};
+    TStatusDlg status{loop, op, op, link, plan, main};
     TCompactionDlg compaction{loop, clock, status};
 };
 

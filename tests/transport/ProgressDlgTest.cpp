@@ -23,10 +23,12 @@ class StatusStandIn : public TransferWindowHost {
 public:
     std::string folder;
     std::string current;
+    std::string router;
     Strings* log = nullptr;
     const TProgressDlg* transferWindow = nullptr;
     std::string PackageFolder() const override { return folder; }
     std::string CurrentFile() const override { return current; }
+    std::string RouterAddress() const override { return router; }
     void StopTimer3() override { log->push_back("StopTimer3"); }
     void EnableExit() override { log->push_back("EnableExit"); }
     void CloseStatusDlg() override {
@@ -232,4 +234,27 @@ TEST_F(ProgressDlgTest, ShownAgainForTheNextFileItServesAgain) {
         dlg.Close();
     }
     EXPECT_TRUE(op.Boxes().empty());
+}
+
+TEST_F(ProgressDlgTest, OnlyTheRouterAsTypedMayEndATransferBeforeItBegins) {
+    Write("fw.rez", Pattern(100));
+    UdpSocket stranger(loop);
+    ASSERT_TRUE(stranger.Open("127.0.0.3", 0));
+    // The address as the connection window accepts it, leading zeros and all.
+    host.router = "127.000.000.001";
+    ShowFor("fw.rez");
+    EXPECT_EQ(dlg.TFTPsrv1.ClientAddress(), client.Address().ip);
+    const std::string error = ErrorPacket(0, "stray");
+    stranger.SendTo(error.data(), error.size(), client.server);
+    loop.RunFor(10);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(dlg.Visible());
+    client.Send(error, client.server);
+    loop.RunFor(10);
+    EXPECT_EQ(calls, (Strings{"StopTimer3", "box エラー", "EnableExit"}));
+
+    // Without an address every sender is heard, as the server alone does.
+    host.router = "";
+    ShowFor("fw.rez");
+    EXPECT_EQ(dlg.TFTPsrv1.ClientAddress(), 0u);
 }
