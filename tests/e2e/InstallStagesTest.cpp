@@ -140,7 +140,9 @@ TEST_P(Packages, InstallToTheEnd) {
     EXPECT_EQ(r.router.Received().back().line, "") << "the restart question answered No sends an empty line";
     EXPECT_FALSE(r.channel.TelnetConnected());
     EXPECT_FALSE(r.channel.SerialOpen());
-    if (serial) EXPECT_EQ(r.status.Timer2.Interval(), 1500);
+    if (serial) {
+        EXPECT_EQ(r.status.Timer2.Interval(), 1500);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,11 +4,11 @@
 // routes what the router prints as the console channel does. The test logs in itself (as the
 // login window would) and then starts the sequence.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <random>
 #include <string>
 #include <vector>
