@@ -6,6 +6,7 @@
 #include "uSerialSetDlg.h"
 #include "uStartDlg.h"
 #include "console/ConsoleChannel.h"
+#include "console/uLoginDlg.h"
 #include "platform/loop/EventLoop.h"
 #include "sequence/DeviceChannel.h"
 #include "sequence/uCompactionDlg.h"
@@ -45,7 +46,10 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
     statusDlg_ = std::make_unique<TStatusDlg>(services_.loop, services_.dialogs, services_.screen, *channelLink_,
                                               *startDlg_, *productDlg_);
     windows_.StatusDlg = statusDlg_.get();
-    // The login window comes here once the program has it.
+    loginDlg_ = std::make_unique<TLoginDlg>(services_.loop, services_.dialogs, services_.screen, *channel_);
+    loginDlg_->SetLoginHost(statusDlg_.get());
+    windows_.LoginDlg = loginDlg_.get();
+    statusDlg_->Windows.LoginDlg = loginDlg_.get();
     progressDlg_ = std::make_unique<TProgressDlg>(services_.loop, services_.dialogs, services_.screen);
     progressDlg_->TFTPsrv1.SetPort(startup.tftpPort);
     windows_.ProgressDlg = progressDlg_.get();

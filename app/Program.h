@@ -13,6 +13,7 @@ class DeviceChannel;
 class TProductDlg;
 class TStartDlg;
 class TStatusDlg;
+class TLoginDlg;
 class TProgressDlg;
 class TCompactionDlg;
 class TSelectDlg;
@@ -32,6 +33,7 @@ public:
     TProductDlg& ProductDlg() { return *productDlg_; }
     TStartDlg& StartDlg() { return *startDlg_; }
     TStatusDlg& StatusDlg() { return *statusDlg_; }
+    TLoginDlg& LoginDlg() { return *loginDlg_; }
     TProgressDlg& ProgressDlg() { return *progressDlg_; }
     // The console channel: the telnet client and the serial port, created once before the
     // status window; the login, status and serial settings windows are given it.
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<ConsoleChannel> channel_;
     std::unique_ptr<DeviceChannel> channelLink_;
     std::unique_ptr<TStatusDlg> statusDlg_;
+    std::unique_ptr<TLoginDlg> loginDlg_;
     std::unique_ptr<TProgressDlg> progressDlg_;
     std::unique_ptr<TCompactionDlg> compactionDlg_;
     std::unique_ptr<TSelectDlg> selectDlg_;

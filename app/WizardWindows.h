@@ -8,6 +8,7 @@ class TProductDlg;
 class TStartDlg;
 class TProgressDlg;
 class TStatusDlg;
+class TLoginDlg;
 class TCompactionDlg;
 class TSelectDlg;
 class TSerialSetDlg;
@@ -24,6 +25,8 @@ struct WizardWindows {
     TTFTPSet* TFTPSet = nullptr;
     // The install status window: the sequence, and the text and transcript of the log files.
     TStatusDlg* StatusDlg = nullptr;
+    // The login window, shown modally by the connection window.
+    TLoginDlg* LoginDlg = nullptr;
     // The compaction wait window, shown by the sequence.
     TCompactionDlg* CompactionDlg = nullptr;
 };

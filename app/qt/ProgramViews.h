@@ -8,6 +8,7 @@ class Program;
 class ProductDlgView;
 class StartDlgView;
 class StatusDlgView;
+class LoginDlgView;
 class ProgressDlgView;
 class SelectDlgView;
 class SerialSetDlgView;
@@ -22,6 +23,7 @@ public:
     ProductDlgView& ProductDlg() { return *productDlg_; }
     StartDlgView& StartDlg() { return *startDlg_; }
     StatusDlgView& StatusDlg() { return *statusDlg_; }
+    LoginDlgView& LoginDlg() { return *loginDlg_; }
     ProgressDlgView& ProgressDlg() { return *progressDlg_; }
     SelectDlgView& SelectDlg() { return *selectDlg_; }
     SerialSetDlgView& SerialSetDlg() { return *serialSetDlg_; }
@@ -32,6 +34,7 @@ private:
     std::unique_ptr<ProductDlgView> productDlg_;
     std::unique_ptr<StartDlgView> startDlg_;
     std::unique_ptr<StatusDlgView> statusDlg_;
+    std::unique_ptr<LoginDlgView> loginDlg_;
     std::unique_ptr<ProgressDlgView> progressDlg_;
     std::unique_ptr<SelectDlgView> selectDlg_;
     std::unique_ptr<SerialSetDlgView> serialSetDlg_;

@@ -23,6 +23,8 @@
 #include "app/uSerialSetDlg.h"
 #include "app/uProductDlg.h"
 #include "app/uStartDlg.h"
+#include "console/qt/LoginDlgView.h"
+#include "console/uLoginDlg.h"
 #include "platform/loop/Clock.h"
 #include "platform/net/HostInfo.h"
 #include "platform/ui/ScriptedFileDialog.h"
@@ -170,6 +172,13 @@ int main(int argc, char** argv) {
     loop.Invoke([&] { progress.TFTPsrv1Progress(progress.TFTPsrv1, static_cast<std::uint32_t>(shown)); });
     ok = Save(views.ProgressDlg(), dir, "TProgressDlg") && ok;
     loop.Invoke([&] { progress.Close(); });
+
+    // The login window as the connection window opens it, a password typed in.
+    TLoginDlg& login = program.LoginDlg();
+    loop.Invoke([&] { login.Show(); });
+    login.SettxtUserPass("friend");
+    ok = Save(views.LoginDlg(), dir, "TLoginDlg") && ok;
+    login.Hide();
 
     // The status window part-way through the install: the old files are deleted and the
     // release file is being sent, the router's replies in the log, the marker on step 3.

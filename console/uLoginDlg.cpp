@@ -1,0 +1,200 @@
+#include "console/uLoginDlg.h"
+
+#include <stdexcept>
+
+#include "console/uGblMthod.h"
+#include "platform/text/Text.h"
+
+namespace {
+// The text cut to at most max characters; a character is one UTF-8 sequence.
+std::string CutToCharacters(const std::string& text, int max) {
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) continue;  // continuation byte
+        if (count == max) return text.substr(0, i);
+        ++count;
+    }
+    return text;
+}
+}  // namespace
+
+TLoginDlg::TLoginDlg(EventLoop& loop, Dialogs& dialogs, Screen& screen, ConsoleChannel& channel)
+    : Form(loop, "TLoginDlg"), Timer1(loop, kIpInterval), dialogs_(dialogs), screen_(screen), channel_(channel) {
+    SetCaption(kCaption);
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+    channel_.SetLoginCapture(this);
+}
+
+TLoginDlg::~TLoginDlg() { channel_.SetLoginCapture(nullptr); }
+
+void TLoginDlg::SettxtUserName(const std::string& text) {
+    const std::string cut = CutToCharacters(text, kUserNameMaxLength);
+    if (cut == userName_) return;
+    userName_ = cut;
+    txtUserNameChange();
+    Changed();
+}
+
+void TLoginDlg::SettxtUserPass(const std::string& text) {
+    const std::string cut = CutToCharacters(text, kUserPassMaxLength);
+    if (cut == userPass_) return;
+    userPass_ = cut;
+    txtUserPassChange();
+    Changed();
+}
+
+void TLoginDlg::FormShow() {
+    loginState_.clear();
+    label1_ = kLabel1;
+    bOKEnabled_ = true;
+    SetControlsEnabled(true);
+    Focus(Control::txtUserPass);
+}
+
+void TLoginDlg::FormCloseQuery(bool& canClose) {
+    // Closed while the lines are being typed: the exchange ends here rather than judging a
+    // connection that has just been closed.
+    if (Timer1.Enabled()) {
+        Timer1.SetEnabled(false);
+        loginActive_ = false;
+        screen_.SetCursor(Cursor::Default);
+    }
+    channel_.CloseDeviceChannel();
+    canClose = true;
+}
+
+void TLoginDlg::txtUserNameChange() { bOKEnabled_ = !userName_.empty() && !userPass_.empty(); }
+
+void TLoginDlg::txtUserPassChange() { bOKEnabled_ = !userName_.empty() && !userPass_.empty(); }
+
+void TLoginDlg::txtUserNameKeyPress(char& Key) {
+    if (Key != '\r') return;
+    Key = 0;
+    if (!userPass_.empty()) {
+        bOKClick();
+    } else {
+        Focus(Control::txtUserPass);
+    }
+}
+
+void TLoginDlg::txtUserPassKeyPress(char& Key) {
+    if (Key != '\r') return;
+    Key = 0;
+    bOKClick();
+}
+
+void TLoginDlg::bOKClick() {
+    if (!choice_) throw std::logic_error("The login window has no connection window to read the path from.");
+    bOKEnabled_ = false;
+    SetControlsEnabled(false);
+    activeControl_ = Control::None;
+    Changed();
+
+    serialPath_ = choice_->ControlPath() != 0;
+    loginScript_ = serialPath_ ? "\r\rlog\r\n\r\n" : "\r\n\r\n";
+    loginScript_ += userName_ + "\r\n" + userPass_ + "\r\n";
+    loginCursor_ = 1;
+
+    if (!serialPath_) {
+        Timer1.SetInterval(kIpInterval);
+        channel_.OpenTelnet(choice_->RouterAddress());
+        loginActive_ = true;
+        screen_.SetCursor(Cursor::HourGlass);
+        Timer1.SetEnabled(true);
+        return;
+    }
+    Timer1.SetInterval(kSerialInterval);
+    try {
+        channel_.OpenSerial();
+    } catch (const EMyCommError&) {
+        dialogs_.Error(kLoginCaption, kMessage5);
+        Close();
+        return;
+    }
+    loginActive_ = true;
+    screen_.SetCursor(Cursor::HourGlass);
+    Timer1.SetEnabled(true);
+    channel_.SendToDevice("\r\n");
+}
+
+void TLoginDlg::bCancelClick() {
+    loginActive_ = false;
+    channel_.CloseDeviceChannel();
+    Close();
+}
+
+void TLoginDlg::Timer1Timer() {
+    if (loginCursor_ > text::Length(loginScript_)) {
+        Judge();
+        return;
+    }
+    // One line, with its CR LF, per tick.
+    int b = TGlobalMethod::PosFrom("\r\n", loginScript_, loginCursor_);
+    if (b == 0) b = text::Length(loginScript_) - 1;  // every line ends in CR LF; never taken
+    const std::string line = text::Copy(loginScript_, loginCursor_, b + 1 - loginCursor_ + 1);
+    loginCursor_ = b + 2;
+    channel_.SendToDevice(line);
+}
+
+void TLoginDlg::Judge() {
+    Timer1.SetEnabled(false);
+    const std::string& t = loginState_;
+    if (t.empty()) {
+        Fail(kCommCaption, kMessage1);
+        Close();
+        return;
+    }
+    const char c = t.size() == 1 ? t[0] : t[t.size() - 2];
+    if (c == ':') {
+        if (text::Pos(kLocked, t) != 0) {
+            Fail(kLoginCaption, kMessage3);
+            Close();
+            return;
+        }
+        Fail(kLoginCaption, kMessage4);
+        // The window stays for another try; the transcript of this one stays in front of it.
+        SetControlsEnabled(true);
+        bOKEnabled_ = true;
+        Focus(Control::txtUserName);
+        return;
+    }
+    if (c == '>') {
+        Succeed();
+        return;
+    }
+    Fail(kCommCaption, serialPath_ ? kMessage1 : kMessage2);
+    Close();
+}
+
+void TLoginDlg::Succeed() {
+    loginActive_ = false;
+    screen_.SetCursor(Cursor::Default);
+    channel_.SendToDevice(kPageOff);
+    // The status window hides this one as it shows itself; the channel stays open for it.
+    if (loginHost_) loginHost_->ShowStatusDlg();
+    screen_.SetCursor(Cursor::HourGlass);
+    if (loginHost_) loginHost_->StartTimer1();
+}
+
+void TLoginDlg::Fail(const char* caption, const char* text) {
+    loginActive_ = false;
+    screen_.SetCursor(Cursor::Default);
+    channel_.CloseDeviceChannel();
+    dialogs_.Error(caption, text);
+}
+
+void TLoginDlg::StopLogin() {
+    Timer1.SetEnabled(false);
+    loginActive_ = false;
+}
+
+void TLoginDlg::SetControlsEnabled(bool enabled) {
+    bCancelEnabled_ = userNameEnabled_ = userPassEnabled_ = enabled;
+    Changed();
+}
+
+void TLoginDlg::Focus(Control c) {
+    activeControl_ = c;
+    Changed();
+}

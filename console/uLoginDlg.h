@@ -1,0 +1,128 @@
+#pragma once
+// TLoginDlg: the login window. It takes the router's user name and password, opens the
+// console channel over the chosen path, types four lines into the router's command line, one
+// per tick of Timer1, and judges the router's answer by the character before the last of
+// everything received. On success it turns the router's pager off, shows the status window
+// and starts the install; on failure it says why and lets the operator try again or closes.
+
+#include <string>
+
+#include "console/ConnectionChoice.h"
+#include "console/ConsoleChannel.h"
+#include "console/LoginHost.h"
+#include "platform/loop/Timer.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Screen.h"
+
+class TLoginDlg : public Form, public LoginCapture {
+public:
+    static constexpr const char* kCaption = "ﾛｸﾞｲﾝ";
+    static constexpr const char* kLabel1 = "ﾛｸﾞｲﾝします。\r\nmanager権限以上の権限を持つｱｶｳﾝﾄでﾛｸﾞｲﾝして下さい。";
+    static constexpr const char* kLabel2 = "ﾕｰｻﾞ名:";
+    static constexpr const char* kLabel3 = "ﾊﾟｽﾜｰﾄﾞ:";
+    static constexpr const char* kbOK = "OK";
+    static constexpr const char* kbCancel = "キャンセル";
+    static constexpr const char* kDefaultUserName = "manager";
+    static constexpr int kUserNameMaxLength = 64;  // characters
+    static constexpr int kUserPassMaxLength = 32;
+
+    static constexpr int kIpInterval = 1000;
+    static constexpr int kSerialInterval = 1500;
+    // Sent at once after the login: no pager prompt may interrupt a reply.
+    static constexpr const char* kPageOff = "set port page=0\r\nset asyn page=0\r\n";
+
+    // The failures, by the message table's numbers.
+    static constexpr const char* kCommCaption = "通信エラー";
+    static constexpr const char* kLoginCaption = "ログインエラー";
+    static constexpr const char* kMessage1 = "対象機器に接続できませんでした。\r\n対象機器とPCの接続を確認して下さい。";
+    static constexpr const char* kMessage2 = "対象機器に接続できませんでした。\r\nIPアドレスを確認して下さい。";
+    static constexpr const char* kMessage3 =
+        "現在、ログインがロックされています。\r\n10数分後に再度実行するか、一度電源\r\nをOFF/ONしてから実行して下さい。";
+    static constexpr const char* kMessage4 = "ログインに失敗しました。\r\nユーザ名、パスワードを確認して下さい。";
+    static constexpr const char* kMessage5 = "ポートを開けませんでした。";
+    static constexpr const char* kLocked = "This device is locked";
+
+    enum class Control { None, txtUserName, txtUserPass, bOK, bCancel };
+
+    TLoginDlg(EventLoop& loop, Dialogs& dialogs, Screen& screen, ConsoleChannel& channel);
+    ~TLoginDlg() override;
+
+    // The status window (shown on success) and the connection window (path and address) are
+    // wired in once they exist.
+    void SetLoginHost(LoginHost* host) { loginHost_ = host; }
+    void SetConnectionChoice(const ConnectionChoice* choice) { choice_ = choice; }
+
+    // What the view draws.
+    const std::string& Label1() const { return label1_; }
+    const std::string& txtUserName() const { return userName_; }
+    const std::string& txtUserPass() const { return userPass_; }
+    bool bOKEnabled() const { return bOKEnabled_; }
+    bool bCancelEnabled() const { return bCancelEnabled_; }
+    bool txtUserNameEnabled() const { return userNameEnabled_; }
+    bool txtUserPassEnabled() const { return userPassEnabled_; }
+    // The control that has (or is to get) the keyboard focus.
+    Control ActiveControl() const { return activeControl_; }
+
+    // The operator edits a field (texts beyond the field's length are cut); each runs the
+    // field's change handler.
+    void SettxtUserName(const std::string& text);
+    void SettxtUserPass(const std::string& text);
+    // The operator moved the focus (the view tells; nothing is redrawn).
+    void SetActiveControl(Control c) { activeControl_ = c; }
+
+    // Hidden state of the exchange.
+    const std::string& LoginState() const { return loginState_; }
+    const std::string& LoginScript() const { return loginScript_; }
+    int LoginCursor() const { return loginCursor_; }
+    bool LoginActive() const override { return loginActive_; }
+    // The connection window sets it just before showing this window.
+    void SetLoginActive(bool active) { loginActive_ = active; }
+
+    Timer Timer1;
+
+    // Handlers.
+    void FormShow() override;
+    void FormCloseQuery(bool& canClose) override;
+    void txtUserNameChange();
+    void txtUserPassChange();
+    // Key is the typed character; a handler sets it to 0 to swallow it.
+    void txtUserNameKeyPress(char& Key);
+    void txtUserPassKeyPress(char& Key);
+    void bOKClick();
+    void bCancelClick();
+    void Timer1Timer();
+
+    // The console channel's side.
+    void AppendLoginState(const std::string& text) override { loginState_ += text; }
+    void StopLogin() override;
+
+private:
+    void Judge();
+    void Succeed();
+    // Clean-up after a failure, then the box.
+    void Fail(const char* caption, const char* text);
+    void SetControlsEnabled(bool enabled);
+    void Focus(Control c);
+
+    Dialogs& dialogs_;
+    Screen& screen_;
+    ConsoleChannel& channel_;
+    LoginHost* loginHost_ = nullptr;
+    const ConnectionChoice* choice_ = nullptr;
+
+    std::string label1_;
+    std::string userName_ = kDefaultUserName;
+    std::string userPass_;
+    bool bOKEnabled_ = true;
+    bool bCancelEnabled_ = true;
+    bool userNameEnabled_ = true;
+    bool userPassEnabled_ = true;
+    Control activeControl_ = Control::None;
+
+    std::string loginState_;
+    std::string loginScript_;
+    int loginCursor_ = 1;
+    bool loginActive_ = false;
+    bool serialPath_ = false;
+};

@@ -1,0 +1,333 @@
+// The login window over the IP path in virtual time, against a peer in the test that answers
+// the lines it is typed: the judgement by the character before the last, the five messages'
+// outcomes, the retry, the keys, and the window's controls.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "StandIns.h"
+#include "console/uLoginDlg.h"
+#include "platform/loop/VirtualLoop.h"
+#include "platform/net/Socket.h"
+#include "platform/ui/ScriptedOperator.h"
+
+namespace {
+
+const std::string kPageOff = "set port page=0\r\nset asyn page=0\r\n";
+
+// The router's side: what it was typed, with the virtual time of each piece, and what it
+// answers once the password line has come.
+class Router {
+public:
+    explicit Router(VirtualLoop& loop) : loop_(loop), listener_(loop) {
+        listener_.Listen("127.0.0.1", 0);
+        listener_.OnAccept = [this](std::unique_ptr<TcpSocket> s) {
+            conn_ = std::move(s);
+            ++connections;
+            conn_->OnRead = [this] {
+                const std::string got = conn_->Receive();
+                typed.push_back({loop_.Now(), got});
+                ++lines;
+                if (lines == answerAfter && !answer.empty()) conn_->Send(answer);
+            };
+            conn_->OnDisconnect = [this] { closedByPeer = true; };
+        };
+    }
+    std::uint16_t Port() const { return listener_.LocalAddress().port; }
+    void Drop() { conn_.reset(); }
+    bool Connected() const { return conn_ && conn_->Connected(); }
+
+    struct Piece {
+        std::int64_t at;
+        std::string text;
+    };
+    std::vector<Piece> typed;
+    std::string answer;
+    int answerAfter = 4;  // the password line
+    int lines = 0;
+    int connections = 0;
+    bool closedByPeer = false;
+
+private:
+    VirtualLoop& loop_;
+    TcpListener listener_;
+    std::unique_ptr<TcpSocket> conn_;
+};
+
+struct Login {
+    VirtualLoop loop;
+    ScriptedOperator op{&loop};
+    StandInHost host;
+    StandInChoice choice;
+    ConsoleChannel channel{loop, op};
+    TLoginDlg dlg{loop, op, op, channel};
+    Router router{loop};
+
+    Login() {
+        channel.SetHost(&host);
+        channel.SetConnectionChoice(&choice);
+        channel.TelnetClient.SetPort(router.Port());
+        dlg.SetConnectionChoice(&choice);
+        dlg.SetLoginHost(&host);
+        host.onShow = [this] { dlg.Hide(); };  // the status window hides the login as it shows
+        Show();
+    }
+    // As the connection window does it.
+    void Show() {
+        dlg.SetLoginActive(true);
+        dlg.Show();
+    }
+    void Ok(const std::string& user, const std::string& password) {
+        dlg.SettxtUserName(user);
+        dlg.SettxtUserPass(password);
+        loop.Invoke([&] { dlg.bOKClick(); });
+    }
+    // Runs until the judgement has been made (Timer1 stopped) or maxMs have passed.
+    void Run(std::int64_t maxMs = 10000) {
+        loop.RunUntilFor([&] { return !dlg.Timer1.Enabled(); }, maxMs);
+        loop.RunPending();
+    }
+    std::string LastBox() const { return op.Boxes().empty() ? "" : op.Boxes().back().text; }
+};
+
+struct Outcome {
+    const char* transcript;
+    const char* caption;  // "" for success
+    const char* text;
+    bool stays;           // the window stays for another try
+};
+
+TEST(LoginDlgIp, TheLastPromptDecides) {
+    const Outcome cases[] = {
+        {"\r\nLogin incorrect\r\n\r\nlogin: ", "ログインエラー", TLoginDlg::kMessage4, true},
+        {"\r\nrouter login: manager\r\nPassword: \r\n\r\nManager > ", "", "", false},
+        {"\r\nlogin:", "通信エラー", TLoginDlg::kMessage2, false},
+        {"\r\nThis device is locked, try again in 15 minutes\r\n\r\nlogin: ", "ログインエラー", TLoginDlg::kMessage3,
+         false},
+        {"", "通信エラー", TLoginDlg::kMessage1, false},
+        {">", "", "", false},  // one character: judged by itself
+    };
+    for (const Outcome& c : cases) {
+        SCOPED_TRACE(c.transcript);
+        Login t;
+        t.router.answer = c.transcript;
+        t.Ok("manager", "friend");
+        t.Run();
+        EXPECT_EQ(t.dlg.LoginState(), c.transcript);
+        EXPECT_FALSE(t.dlg.LoginActive());
+        const bool success = std::string(c.caption).empty();
+        if (success) {
+            EXPECT_TRUE(t.op.Boxes().empty());
+            EXPECT_EQ(t.host.statusShown, 1);
+            EXPECT_EQ(t.host.timer1Starts, 1);
+            EXPECT_TRUE(t.channel.TelnetConnected()) << "the channel stays open for the install";
+            ASSERT_EQ(t.router.typed.size(), 5u);
+            EXPECT_EQ(t.router.typed[4].text, kPageOff) << "one send holding both commands";
+            EXPECT_EQ(t.op.GetCursor(), Cursor::HourGlass) << "the install has begun";
+            EXPECT_FALSE(t.dlg.Visible()) << "hidden by the status window, not closed";
+            continue;
+        }
+        ASSERT_EQ(t.op.Boxes().size(), 1u);
+        EXPECT_EQ(t.op.Boxes()[0].caption, c.caption);
+        EXPECT_EQ(t.op.Boxes()[0].text, c.text);
+        EXPECT_EQ(t.op.Boxes()[0].icon, MsgIcon::Error);
+        EXPECT_EQ(t.host.statusShown, 0);
+        EXPECT_EQ(t.op.GetCursor(), Cursor::Default);
+        EXPECT_FALSE(t.channel.TelnetConnected());
+        EXPECT_EQ(t.dlg.Visible(), c.stays);
+        EXPECT_EQ(t.router.typed.size(), 4u) << "nothing after the password";
+        if (c.stays) {
+            EXPECT_TRUE(t.dlg.bOKEnabled() && t.dlg.bCancelEnabled() && t.dlg.txtUserNameEnabled() &&
+                        t.dlg.txtUserPassEnabled());
+            EXPECT_EQ(t.dlg.ActiveControl(), TLoginDlg::Control::txtUserName);
+        }
+    }
+}
+
+TEST(LoginDlgIp, FourLinesOnePerSecondAndTheJudgementAtTheFifth) {
+    Login t;
+    t.router.answer = "Manager > ";
+    t.Ok("manager", "friend");
+    EXPECT_FALSE(t.dlg.bOKEnabled() || t.dlg.bCancelEnabled() || t.dlg.txtUserNameEnabled() ||
+                 t.dlg.txtUserPassEnabled());
+    EXPECT_EQ(t.op.GetCursor(), Cursor::HourGlass);
+    EXPECT_EQ(t.dlg.LoginScript(), "\r\n\r\nmanager\r\nfriend\r\n");
+    t.loop.RunFor(4999);
+    EXPECT_EQ(t.host.statusShown, 0);
+    t.loop.RunFor(1);
+    EXPECT_EQ(t.host.statusShown, 1);
+    std::vector<std::pair<std::int64_t, std::string>> typed;
+    for (const auto& p : t.router.typed) typed.push_back({p.at, p.text});
+    EXPECT_EQ(typed, (std::vector<std::pair<std::int64_t, std::string>>{
+                         {1000, "\r\n"}, {2000, "\r\n"}, {3000, "manager\r\n"}, {4000, "friend\r\n"}, {5000, kPageOff}}));
+}
+
+TEST(LoginDlgIp, ARetryIsJudgedBehindTheOldTranscript) {
+    Login t;
+    t.router.answer = "\r\nLogin incorrect\r\n\r\nlogin: ";
+    t.Ok("manager", "wrong");
+    t.Run();
+    ASSERT_EQ(t.LastBox(), TLoginDlg::kMessage4);
+    EXPECT_EQ(t.router.connections, 1);
+
+    // The second try gets nothing back at all: the old transcript still ends in ": ".
+    t.router.answer.clear();
+    t.Ok("manager", "friend");
+    EXPECT_EQ(t.dlg.LoginCursor(), 1);
+    EXPECT_EQ(t.dlg.LoginScript(), "\r\n\r\nmanager\r\nfriend\r\n");
+    t.Run();
+    EXPECT_EQ(t.router.connections, 2) << "a new connection for the new try";
+    EXPECT_EQ(t.op.Boxes().size(), 2u);
+    EXPECT_EQ(t.LastBox(), TLoginDlg::kMessage4);
+    EXPECT_EQ(t.dlg.LoginState(), "\r\nLogin incorrect\r\n\r\nlogin: ");
+
+    // A third that succeeds; showing the window again would have emptied the transcript.
+    t.router.answer = "\r\nManager > ";
+    t.router.answerAfter = t.router.lines + 4;
+    t.Ok("manager", "friend");
+    t.Run();
+    EXPECT_EQ(t.host.statusShown, 1);
+    EXPECT_EQ(t.dlg.LoginState(), "\r\nLogin incorrect\r\n\r\nlogin: \r\nManager > ");
+    t.dlg.Show();
+    EXPECT_EQ(t.dlg.LoginState(), "");
+}
+
+TEST(LoginDlgIp, ARouterThatIsNotThereIsAChannelErrorAndTheExchangeStops) {
+    Login t;
+    t.channel.TelnetClient.SetPort(1);  // nothing listens on 127.0.0.1:1
+    t.Ok("manager", "friend");
+    t.loop.RunFor(10000);
+    ASSERT_EQ(t.op.Boxes().size(), 1u) << "no judgement box after the channel's own";
+    EXPECT_EQ(t.op.Boxes()[0].text, "対象機器に接続できませんでした。\r\n再度実行して下さい。");
+    EXPECT_EQ(t.host.endedOnError, 1);
+    EXPECT_FALSE(t.dlg.Timer1.Enabled());
+    EXPECT_FALSE(t.dlg.LoginActive());
+}
+
+TEST(LoginDlgIp, ARouterThatDropsTheConnectionDuringTheLoginEndsTheRun) {
+    Login t;
+    t.router.answer = "\r\nlogin: ";
+    t.router.answerAfter = 1;
+    t.Ok("manager", "friend");
+    t.loop.RunFor(1500);
+    t.router.Drop();
+    t.loop.RunFor(10000);
+    ASSERT_EQ(t.op.Boxes().size(), 1u);
+    EXPECT_EQ(t.op.Boxes()[0].caption, "通信エラー");
+    EXPECT_EQ(t.op.Boxes()[0].text, ConsoleChannel::kCancelledText);
+    EXPECT_EQ(t.host.endedOnError, 1);
+    EXPECT_FALSE(t.dlg.Timer1.Enabled());
+    EXPECT_NE(t.host.transcript.find("## ErrorEvent = eeDisconnect"), std::string::npos);
+}
+
+TEST(LoginDlgWindow, ShowingSetsUpTheWindow) {
+    Login t;
+    EXPECT_EQ(t.dlg.Caption(), "ﾛｸﾞｲﾝ");
+    EXPECT_EQ(t.dlg.Label1(), "ﾛｸﾞｲﾝします。\r\nmanager権限以上の権限を持つｱｶｳﾝﾄでﾛｸﾞｲﾝして下さい。");
+    EXPECT_EQ(t.dlg.txtUserName(), "manager");
+    EXPECT_EQ(t.dlg.txtUserPass(), "");
+    EXPECT_TRUE(t.dlg.bOKEnabled()) << "enabled before any change, with an empty password";
+    EXPECT_EQ(t.dlg.ActiveControl(), TLoginDlg::Control::txtUserPass);
+
+    t.dlg.SettxtUserPass("x");
+    EXPECT_TRUE(t.dlg.bOKEnabled());
+    t.dlg.SettxtUserName("");
+    EXPECT_FALSE(t.dlg.bOKEnabled());
+    t.dlg.SettxtUserName("a");
+    EXPECT_TRUE(t.dlg.bOKEnabled());
+    t.dlg.SettxtUserPass("");
+    EXPECT_FALSE(t.dlg.bOKEnabled());
+
+    // The fields hold at most 64 and 32 characters; a Japanese character is one.
+    t.dlg.SettxtUserName(std::string(70, 'u'));
+    EXPECT_EQ(t.dlg.txtUserName(), std::string(64, 'u'));
+    std::string kana;
+    for (int i = 0; i < 40; ++i) kana += "ﾊ";
+    t.dlg.SettxtUserPass(kana);
+    EXPECT_EQ(t.dlg.txtUserPass().size(), 32u * std::string("ﾊ").size());
+}
+
+TEST(LoginDlgWindow, OkWithTheDefaultNameAndNoPasswordTypesABareLine) {
+    Login t;
+    t.router.answer = "Manager > ";
+    t.loop.Invoke([&] { t.dlg.bOKClick(); });
+    t.Run();
+    ASSERT_GE(t.router.typed.size(), 4u);
+    EXPECT_EQ(t.router.typed[2].text, "manager\r\n");
+    EXPECT_EQ(t.router.typed[3].text, "\r\n");
+}
+
+TEST(LoginDlgWindow, EnterInTheEdits) {
+    {
+        // In the password edit: the login starts even with an empty user name.
+        Login t;
+        t.dlg.SettxtUserName("");
+        char key = '\r';
+        t.dlg.txtUserPassKeyPress(key);
+        EXPECT_EQ(key, 0);
+        EXPECT_TRUE(t.dlg.Timer1.Enabled());
+        EXPECT_EQ(t.dlg.LoginScript(), "\r\n\r\n\r\n\r\n");
+    }
+    {
+        // In the user name edit: to the password edit while that is empty, else the login.
+        Login t;
+        char key = '\r';
+        t.dlg.SetActiveControl(TLoginDlg::Control::txtUserName);
+        t.dlg.txtUserNameKeyPress(key);
+        EXPECT_EQ(key, 0);
+        EXPECT_FALSE(t.dlg.Timer1.Enabled());
+        EXPECT_EQ(t.dlg.ActiveControl(), TLoginDlg::Control::txtUserPass);
+        t.dlg.SettxtUserPass("friend");
+        key = '\r';
+        t.dlg.txtUserNameKeyPress(key);
+        EXPECT_TRUE(t.dlg.Timer1.Enabled());
+        // Other keys pass.
+        key = 'a';
+        t.dlg.txtUserNameKeyPress(key);
+        t.dlg.txtUserPassKeyPress(key);
+        EXPECT_EQ(key, 'a');
+    }
+}
+
+TEST(LoginDlgWindow, CancelAndTheCloseBoxCloseTheChannel) {
+    {
+        Login t;
+        t.loop.Invoke([&] { t.dlg.bCancelClick(); });
+        EXPECT_FALSE(t.dlg.Visible());
+        EXPECT_FALSE(t.dlg.LoginActive());
+    }
+    {
+        // Closed while the lines are typed: the exchange ends there, with no judgement.
+        Login t;
+        t.router.answer = "Manager > ";
+        t.Ok("manager", "friend");
+        t.loop.RunFor(2500);
+        EXPECT_TRUE(t.channel.TelnetConnected());
+        t.loop.Invoke([&] { t.dlg.Close(); });
+        EXPECT_FALSE(t.channel.TelnetConnected());
+        EXPECT_FALSE(t.dlg.LoginActive());
+        EXPECT_EQ(t.op.GetCursor(), Cursor::Default);
+        t.loop.RunFor(10000);
+        EXPECT_TRUE(t.op.Boxes().empty());
+        EXPECT_EQ(t.host.statusShown, 0);
+        EXPECT_EQ(t.router.typed.size(), 2u);
+        EXPECT_EQ(t.host.endedOnError, 0) << "a close on purpose is no lost connection";
+    }
+}
+
+TEST(LoginDlgWindow, ThePortThatWillNotOpenIsMessageFive) {
+    Login t;
+    t.choice.path = 1;
+    t.channel.MyComm.SetMyCommName("/nonexistent/tty");
+    t.Ok("manager", "friend");
+    ASSERT_EQ(t.op.Boxes().size(), 1u);
+    EXPECT_EQ(t.op.Boxes()[0].caption, "ログインエラー");
+    EXPECT_EQ(t.op.Boxes()[0].text, "ポートを開けませんでした。");
+    EXPECT_FALSE(t.dlg.Visible());
+    EXPECT_FALSE(t.dlg.Timer1.Enabled());
+    EXPECT_FALSE(t.channel.SerialOpen());
+}
+
+}  // namespace
