@@ -60,6 +60,7 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
     statusDlg_->Windows.SelectDlg = selectDlg_.get();
     statusDlg_->Windows.Connection = selectDlg_.get();
     channel_->SetConnectionChoice(selectDlg_.get());
+    loginDlg_->SetConnectionChoice(selectDlg_.get());
     serialSetDlg_ = std::make_unique<TSerialSetDlg>(services_.loop, channel_->MyComm);
     windows_.SerialSetDlg = serialSetDlg_.get();
     tftpSet_ = std::make_unique<TTFTPSet>(services_.loop, progressDlg_->TFTPsrv1);
