@@ -24,7 +24,7 @@ bool IsParentPart(std::string_view part) {
 }
 }  // namespace
 
-RequestName ResolveRequestName(const std::string& root, std::string_view name, std::string& path) {
+RequestName ResolveRequestName(const std::string& root, std::string_view name, std::string& relative) {
     if (name.empty() || IsSeparator(name[0])) return RequestName::Refused;
     if (name.size() >= 2 && name[1] == ':' &&
         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
@@ -43,18 +43,25 @@ RequestName ResolveRequestName(const std::string& root, std::string_view name, s
     }
     if (parts.empty()) return RequestName::Refused;  // only the folder itself is named
 
+    // The case-insensitive match of each part, as the folder on disk spells it.
     std::string folder = root;
+    relative.clear();
+    auto append = [&](const std::string& name) {
+        if (!relative.empty()) relative += kPathSeparator;
+        relative += name;
+    };
     for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
         std::optional<std::string> found = FindFileNoCase(folder, std::string(parts[k]));
         if (!found) return RequestName::NotFound;
+        append(found->substr(JoinPath(folder, "").size()));
         folder = *found;
     }
     std::string last(parts.back());
     std::optional<std::string> found = FindFileNoCase(folder, last);
     // Without a match the name is opened as asked, so that the open reports the real
     // reason (missing, or a folder we may not read).
-    path = found ? *found : JoinPath(folder, last);
+    append(found ? found->substr(JoinPath(folder, "").size()) : last);
     // "name/" asks for a folder; the open refuses it when name is a file.
-    if (IsSeparator(name.back())) path += kPathSeparator;
+    if (IsSeparator(name.back())) relative += kPathSeparator;
     return RequestName::Ok;
 }

@@ -141,8 +141,8 @@ void TTFTPsrv::HandleReadRequest(const std::uint8_t* data, std::size_t len, cons
     const std::size_t nameLen =
         zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - name) : len - 2;
 
-    std::string path;
-    switch (ResolveRequestName(rootPath_, std::string_view(name, nameLen), path)) {
+    std::string relative;
+    switch (ResolveRequestName(rootPath_, std::string_view(name, nameLen), relative)) {
         case RequestName::Refused:
             SendError(2, kAccessViolation, from);
             return;
@@ -152,7 +152,8 @@ void TTFTPsrv::HandleReadRequest(const std::uint8_t* data, std::size_t len, cons
         case RequestName::Ok:
             break;
     }
-    if (!file_.Open(path)) {
+    // A link on the way is refused by the open: the name alone cannot tell where it leads.
+    if (!file_.OpenBeneath(rootPath_, relative)) {
         switch (file_.Failure()) {
             case FileOpenFailure::NotFound:
                 SendError(1, kFileNotFound, from);
@@ -160,6 +161,7 @@ void TTFTPsrv::HandleReadRequest(const std::uint8_t* data, std::size_t len, cons
             case FileOpenFailure::AccessDenied:
             case FileOpenFailure::InUse:
             case FileOpenFailure::NotAFile:
+            case FileOpenFailure::Outside:
                 SendError(2, kAccessViolation, from);
                 break;
             default:

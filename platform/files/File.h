@@ -14,6 +14,7 @@ enum class FileOpenFailure {
     AccessDenied,  // no permission
     InUse,         // another program holds the file in a way that excludes us
     NotAFile,      // a folder, device or pipe
+    Outside,       // a link on the way below the folder it was to be opened in
     Other,
 };
 
@@ -26,6 +27,12 @@ public:
 
     // On failure returns false; Error() and Failure() tell why.
     bool Open(const std::string& path);
+    // Opens relative (plain names joined by separators, no "." or "..") under the folder root.
+    // No link is followed below root: a symbolic link (or on Windows a junction or mount
+    // point) on the way fails as Outside, so nothing outside the folder is ever opened, even
+    // where a link would lead back into it. root itself may be reached through links. A
+    // trailing separator asks for a folder.
+    bool OpenBeneath(const std::string& root, const std::string& relative);
     void Close();
     bool IsOpen() const { return handle_ != kNoHandle; }
 
@@ -36,6 +43,10 @@ public:
     FileOpenFailure Failure() const { return failure_; }
 
 private:
+    bool Fail(int error, FileOpenFailure failure);
+#ifdef _WIN32
+    bool OpenPath(const std::string& path, bool refuseLinks);
+#endif
     // A file descriptor, or a Windows HANDLE (whose invalid value is also -1).
     static constexpr std::intptr_t kNoHandle = -1;
     std::intptr_t handle_ = kNoHandle;

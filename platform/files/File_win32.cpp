@@ -7,6 +7,13 @@ static HANDLE Native(std::intptr_t h) {
     return reinterpret_cast<HANDLE>(h);
 }
 
+// A symbolic link, junction or mount point: a reparse point that names another place.
+static bool IsLink(HANDLE h) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+    return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
 static FileOpenFailure Classify(DWORD err) {
     switch (err) {
         case ERROR_FILE_NOT_FOUND:
@@ -26,27 +33,87 @@ static FileOpenFailure Classify(DWORD err) {
     }
 }
 
+bool InputFile::Fail(int error, FileOpenFailure failure) {
+    error_ = error;
+    failure_ = failure;
+    return false;
+}
+
 bool InputFile::Open(const std::string& path) {
     Close();
-    DWORD attr = ::GetFileAttributesW(Utf8ToWide(path).c_str());
-    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY)) {
-        error_ = ERROR_DIRECTORY;
-        failure_ = FileOpenFailure::NotAFile;
-        return false;
+    return OpenPath(path, false);
+}
+
+bool InputFile::OpenBeneath(const std::string& root, const std::string& relative) {
+    Close();
+    // Every folder on the way is looked at before the file is opened: none may be a symbolic
+    // link, junction or mount point, which could lead anywhere. Other reparse points (files
+    // kept in the cloud, deduplicated files) are plain files to the reader and are served.
+    std::string path = root;
+    bool any = false;
+    for (std::size_t i = 0; i <= relative.size();) {
+        std::size_t end = relative.find_first_of("\\/", i);
+        if (end == std::string::npos) end = relative.size();
+        if (end > i) {
+            if (any) {
+                HANDLE h = ::CreateFileW(Utf8ToWide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                         nullptr);
+                if (h == INVALID_HANDLE_VALUE) {
+                    const DWORD err = ::GetLastError();
+                    return Fail(static_cast<int>(err), Classify(err));
+                }
+                const bool link = IsLink(h);
+                ::CloseHandle(h);
+                if (link) return Fail(ERROR_ACCESS_DENIED, FileOpenFailure::Outside);
+            }
+            if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+            path.append(relative, i, end - i);
+            any = true;
+        }
+        i = end + 1;
     }
-    // No sharing: nobody may write or delete the file while it is being sent.
-    HANDLE h = ::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (!any) return Fail(ERROR_DIRECTORY, FileOpenFailure::NotAFile);  // the folder itself
+    if (relative.back() == '\\' || relative.back() == '/') path += '\\';
+    return OpenPath(path, true);
+}
+
+bool InputFile::OpenPath(const std::string& path, bool refuseLinks) {
+    const std::wstring wide = Utf8ToWide(path);
+    DWORD attr = ::GetFileAttributesW(wide.c_str());
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY))
+        return Fail(ERROR_DIRECTORY, FileOpenFailure::NotAFile);
+    // No sharing: nobody may write or delete the file while it is being sent. Opened as
+    // itself first where links are refused, so that a link is seen rather than followed.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
+    HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             refuseLinks ? flags | FILE_FLAG_OPEN_REPARSE_POINT : flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        error_ = static_cast<int>(::GetLastError());
-        failure_ = Classify(static_cast<DWORD>(error_));
-        return false;
+        const DWORD err = ::GetLastError();
+        return Fail(static_cast<int>(err), Classify(err));
+    }
+    if (refuseLinks) {
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        if (!::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) {
+            const DWORD err = ::GetLastError();
+            ::CloseHandle(h);
+            return Fail(static_cast<int>(err), Classify(err));
+        }
+        if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            ::CloseHandle(h);
+            if (IsReparseTagNameSurrogate(tag.ReparseTag)) return Fail(ERROR_ACCESS_DENIED, FileOpenFailure::Outside);
+            // Another kind of reparse point: its content comes through the normal open.
+            h = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                const DWORD err = ::GetLastError();
+                return Fail(static_cast<int>(err), Classify(err));
+            }
+        }
     }
     if (::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
-        error_ = ERROR_ACCESS_DENIED;
-        failure_ = FileOpenFailure::NotAFile;
-        return false;
+        return Fail(ERROR_ACCESS_DENIED, FileOpenFailure::NotAFile);
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
     error_ = 0;

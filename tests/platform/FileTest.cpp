@@ -94,3 +94,41 @@ TEST_F(InputFileTest, PosixNamedPipeAndWriterLockAndPermissions) {
     }
 }
 #endif
+
+#ifndef _WIN32
+TEST_F(InputFileTest, BeneathAFolderNoLinkIsFollowed) {
+    std::ofstream(dir_ / "sub" / "inner.bin") << "inner";
+    fs::create_directories(dir_ / "root" / "deep");
+    std::ofstream(dir_ / "root" / "deep" / "file.bin") << "deep";
+    fs::create_directory_symlink(dir_ / "sub", dir_ / "root" / "folderlink");
+    fs::create_symlink(dir_ / "data.bin", dir_ / "root" / "filelink");
+    fs::create_symlink("deep/file.bin", dir_ / "root" / "inside");
+    const std::string root = (dir_ / "root").string();
+    struct Case {
+        const char* relative;
+        FileOpenFailure failure;
+    } cases[] = {
+        {"deep/file.bin", FileOpenFailure::None},
+        {"folderlink/inner.bin", FileOpenFailure::Outside},
+        {"folderlink/", FileOpenFailure::Outside},
+        {"filelink", FileOpenFailure::Outside},
+        {"inside", FileOpenFailure::Outside},
+        {"deep/none.bin", FileOpenFailure::NotFound},
+        {"none/file.bin", FileOpenFailure::NotFound},
+        {"deep/file.bin/", FileOpenFailure::NotFound},
+        {"deep", FileOpenFailure::NotAFile},
+        {"deep/", FileOpenFailure::NotAFile},
+        {"", FileOpenFailure::NotAFile},
+    };
+    InputFile f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
+        EXPECT_EQ(f.OpenBeneath(root, c.relative), c.failure == FileOpenFailure::None);
+        EXPECT_EQ(f.Failure(), c.failure);
+        EXPECT_EQ(f.IsOpen(), c.failure == FileOpenFailure::None);
+    }
+    char buf[16];
+    ASSERT_TRUE(f.OpenBeneath(root + "/", "deep/file.bin"));
+    EXPECT_EQ(f.Read(buf, sizeof buf), 4);
+}
+#endif

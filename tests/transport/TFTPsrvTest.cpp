@@ -256,6 +256,42 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"missing.rez", kNotFound}, NameCase{"nofolder/firmware.rez", kNotFound},
                       NameCase{"firmware.rez/x", kNotFound}));
 
+#ifndef _WIN32
+TEST_F(TFTPTest, LinksInsideTheFolderDoNotLeadOutOfIt) {
+    namespace fs = std::filesystem;
+    Write("fw.rez", "firmware");
+    Write("sub/inner.bin", "inner");
+    fs::create_directories(base_ / "elsewhere");
+    std::ofstream(base_ / "elsewhere" / "outside.txt") << "secret";
+    fs::create_directory_symlink(base_ / "elsewhere", dir_ / "escape");          // a folder outside
+    fs::create_symlink(base_ / "elsewhere" / "outside.txt", dir_ / "out.txt");   // a file outside
+    fs::create_symlink("../elsewhere/outside.txt", dir_ / "sub" / "up.txt");     // relative, outside
+    fs::create_symlink("fw.rez", dir_ / "alias.rez");                             // a file inside
+    fs::create_directory_symlink(dir_ / "sub", dir_ / "subalias");               // a folder inside
+    fs::create_symlink(base_ / "nowhere", dir_ / "dangling.rez");
+    StartServer();
+    for (const char* name : {"escape/outside.txt", "ESCAPE/Outside.TXT", "out.txt", "sub/up.txt", "alias.rez",
+                             "subalias/inner.bin", "dangling.rez", "escape/", "escape"}) {
+        SCOPED_TRACE(name);
+        client.packets.clear();
+        client.Send(Rrq(name), server);
+        Settle(100);
+        ASSERT_EQ(client.packets.size(), 1u);
+        EXPECT_EQ(client.packets[0].bytes, ErrorPacket(2, "File access violation"));
+        EXPECT_EQ(srv.State(), TTFTPsrv::tsIdle);
+    }
+    EXPECT_TRUE(events.empty());
+
+    // The folder itself may be reached through a link.
+    fs::create_directory_symlink(dir_, base_ / "rootlink");
+    srv.SetRootPath((base_ / "rootlink").string() + "/");
+    client.autoAck = true;
+    client.Send(Rrq("SUB/inner.bin"), server);
+    Settle(1000);
+    EXPECT_EQ(client.content, "inner");
+}
+#endif
+
 TEST_F(TFTPTest, AnyModeGetsTheBytesAsStoredAndOptionsAreIgnored) {
     const std::string data = "line one\nline two\r\nbare\rcr\0nul";
     Write("notes.txt", data);
