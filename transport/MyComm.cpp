@@ -57,7 +57,6 @@ void TMyComm::Open() {
     if ((e = ApplyCommStateCode()) != 0) fail(e);
     if ((e = device_->PrepareIo()) != 0) fail(e);
 
-    receiveHandled_ = static_cast<bool>(OnMyCommReceive);
     closing_ = false;
     alive_ = std::make_shared<bool>(true);
     receiveThread_ = std::make_unique<TMyCommThread>(*this, *device_);
@@ -144,7 +143,9 @@ void TMyComm::DoMyCommReceive() {
     if (closing_ || !device_) return;
     std::uint32_t waiting = 0;
     device_->ClearError(&waiting, nullptr);
-    if (waiting > 0 && receiveHandled_) {
+    // The handler as it is now: one assigned after Open counts, and without one the bytes
+    // stay in the driver's queue.
+    if (waiting > 0 && OnMyCommReceive.Assigned()) {
         // One byte more than received, so that the handler gets a zero-terminated copy.
         std::string chunk(waiting, '\0');
         std::uint32_t got = Read(chunk.data(), waiting);

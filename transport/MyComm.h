@@ -72,9 +72,32 @@ public:
     TMyCommEvents Events() const { return events_; }
     void SetEvents(TMyCommEvents value) { events_ = value; }
 
-    // Whether OnMyCommReceive and OnMyCommTransmit have a handler is taken at Open: the
-    // receive thread reads the bytes only for a receive handler assigned then.
-    TRxNotifyEvent OnMyCommReceive;
+    // The receive handler slot: assigned and called like a plain handler, on the thread that
+    // runs the loop. Each assignment also sets a flag that the receive thread reads at every
+    // receive, so a handler assigned after Open gets the bytes from then on (with any that
+    // waited in the driver's queue), and while there is none the bytes stay in that queue.
+    class ReceiveHandler {
+    public:
+        ReceiveHandler& operator=(TRxNotifyEvent handler) {
+            handler_ = std::move(handler);
+            assigned_.store(static_cast<bool>(handler_), std::memory_order_release);
+            return *this;
+        }
+        explicit operator bool() const { return static_cast<bool>(handler_); }
+        void operator()(TMyComm& sender, const char* buffer, std::uint32_t size) const {
+            handler_(sender, buffer, size);
+        }
+        // Safe to ask from the receive thread.
+        bool Assigned() const { return assigned_.load(std::memory_order_acquire); }
+
+    private:
+        TRxNotifyEvent handler_;
+        std::atomic<bool> assigned_{false};
+    };
+
+    ReceiveHandler OnMyCommReceive;
+    // Whether OnMyCommTransmit has a handler is taken at Open: the send queue running empty
+    // is watched only for a handler assigned then.
     TTxNotifyEvent OnMyCommTransmit;
     TMyCommNotifyEvent OnMyCommEvent;
     // The line is gone: the receive or the send thread has ended on a failure (a wait for line
@@ -127,7 +150,6 @@ private:
 
     std::unique_ptr<SerialDevice> device_;  // none while closed
     std::uint32_t enabledMask_ = 0;
-    bool receiveHandled_ = false;
     std::atomic<bool> closing_{false};
     // One per opening; posted callbacks look at it before they touch the component.
     std::shared_ptr<bool> alive_;

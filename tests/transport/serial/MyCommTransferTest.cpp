@@ -184,6 +184,37 @@ TEST(MyCommTransfer, CloseWhileWriteWaitsReturnsWithoutQueuing) {
     EXPECT_TRUE(l.errors.empty());
 }
 
+TEST(MyCommTransfer, TheReceiveHandlerIsFollowedAsItIsAtEachReceive) {
+    Line l;
+    TRxNotifyEvent handler = [&l](TMyComm&, const char* buffer, std::uint32_t size) {
+        l.received.append(buffer, size);
+    };
+    l.comm.OnMyCommReceive = nullptr;
+    l.comm.Open();
+    ASSERT_TRUE(l.pty.Send("early"));
+    RunFor(l.loop, 200);
+    EXPECT_EQ(l.received, "");
+
+    // Assigned after Open: it gets what comes next, and what waited in the queue with it.
+    l.comm.OnMyCommReceive = handler;
+    ASSERT_TRUE(l.pty.Send("late"));
+    ASSERT_TRUE(RunUntilFor(l.loop, [&] { return l.received.size() >= 9; }));
+    EXPECT_EQ(l.received, "earlylate");
+
+    // Taken away again: the bytes stay in the queue until there is a handler once more.
+    l.comm.OnMyCommReceive = nullptr;
+    EXPECT_FALSE(l.comm.OnMyCommReceive);
+    ASSERT_TRUE(l.pty.Send("kept"));
+    RunFor(l.loop, 200);
+    EXPECT_EQ(l.received, "earlylate");
+    l.comm.OnMyCommReceive = handler;
+    ASSERT_TRUE(l.pty.Send("!"));
+    ASSERT_TRUE(RunUntilFor(l.loop, [&] { return l.received.size() >= 14; }));
+    EXPECT_EQ(l.received, "earlylatekept!");
+    l.comm.Close();
+    EXPECT_TRUE(l.errors.empty());
+}
+
 TEST(MyCommTransfer, TransmitEventOnlyWithAHandlerAtOpen) {
     Line l;
     int transmitted = 0;
