@@ -197,6 +197,9 @@ void TStatusDlg::EndWithSuccess() {
 }
 
 void TStatusDlg::EndOnChannelError() {
+    // The run is over: no file is served any more and no wait window stays up.
+    CloseProgressDlg();
+    if (Windows.CompactionDlg && Windows.CompactionDlg->Visible()) CloseCompactionDlg();
     EnableExit();
     screen_.SetCursor(Cursor::Default);
     mainWindow_.SetErrorExit();

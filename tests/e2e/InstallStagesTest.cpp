@@ -300,6 +300,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(Count(c, kLoad), 2) << "the same file again after the flash wait";
                       ExpectFilesOnFlash(r);
                   }},
+        FaultCase{"CompactingAtDeletion", "compacting_on_delete = 1\n", {MsgResult::Yes}, "情報", kDone, false,
+                  [](const Rig& r) {
+                      // The router's own compaction is waited out before the next deletion.
+                      const auto c = r.Commands();
+                      const auto first = std::find(c.begin(), c.end(), "del file=old.hlp");
+                      ASSERT_NE(first, c.end());
+                      EXPECT_EQ(*(first + 1), "sh flash");
+                      ExpectFilesOnFlash(r);
+                  }},
+        FaultCase{"ConnectionDropsAtLoad", "drop_at = load\n", {}, "通信エラー",
+                  "対象機器との接続がキャンセルされました。\r\nケーブルが抜けていないかなどをお確かめの上、\r\n再度実行"
+                  "して下さい。",
+                  true},
         // Replies no rule knows, and a load that never ends: bounded, with the debug log.
         FaultCase{"UnknownLoadReply", "load_error = other\n", {}, "転送エラー",
                   "ファイル転送の結果を対象機器から確認できませんでした。\r\n対象機器の状態を確認したのち、再度アプリケーショ"
