@@ -8,29 +8,12 @@
 #include "console/ConsoleChannel.h"
 #include "console/uLoginDlg.h"
 #include "platform/loop/EventLoop.h"
-#include "sequence/DeviceChannel.h"
+#include "sequence/ConsoleChannelLink.h"
+#include "sequence/LoginDlgAccount.h"
 #include "sequence/uCompactionDlg.h"
 #include "sequence/uStatusDlg.h"
 #include "transport/MyComm.h"
 #include "transport/uProgressDlg.h"
-
-namespace {
-
-// The console channel as the install sequence sees it.
-class ChannelLink : public DeviceChannel {
-public:
-    explicit ChannelLink(ConsoleChannel& channel) : channel_(channel) {}
-    void SetHost(ChannelHost* host) override { channel_.SetHost(host); }
-    void SendToDevice(const std::string& text) override { channel_.SendToDevice(text); }
-    void CloseDeviceChannel() override { channel_.CloseDeviceChannel(); }
-    bool TelnetConnected() const override { return channel_.TelnetConnected(); }
-    bool SerialOpen() const override { return channel_.SerialOpen(); }
-
-private:
-    ConsoleChannel& channel_;
-};
-
-}  // namespace
 
 Program::Program(const AppServices& services, const StartupInfo& startup) : services_(services) {
     // The windows are created in this order, the first being the main window:
@@ -42,7 +25,7 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
     windows_.StartDlg = startDlg_.get();
     channel_ = std::make_unique<ConsoleChannel>(services_.loop, services_.dialogs);
     channel_->TelnetClient.SetPort(startup.telnetPort);
-    channelLink_ = std::make_unique<ChannelLink>(*channel_);
+    channelLink_ = std::make_unique<ConsoleChannelLink>(*channel_);
     statusDlg_ = std::make_unique<TStatusDlg>(services_.loop, services_.dialogs, services_.screen, *channelLink_,
                                               *startDlg_, *productDlg_);
     windows_.StatusDlg = statusDlg_.get();
@@ -50,6 +33,8 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
     loginDlg_->SetLoginHost(statusDlg_.get());
     windows_.LoginDlg = loginDlg_.get();
     statusDlg_->Windows.LoginDlg = loginDlg_.get();
+    loginAccount_ = std::make_unique<LoginDlgAccount>(*loginDlg_);
+    statusDlg_->Windows.Login = loginAccount_.get();
     progressDlg_ = std::make_unique<TProgressDlg>(services_.loop, services_.dialogs, services_.screen);
     progressDlg_->TFTPsrv1.SetPort(startup.tftpPort);
     windows_.ProgressDlg = progressDlg_.get();

@@ -10,6 +10,7 @@
 
 class ConsoleChannel;
 class DeviceChannel;
+class LoginAccount;
 class TProductDlg;
 class TStartDlg;
 class TStatusDlg;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<TStartDlg> startDlg_;
     std::unique_ptr<ConsoleChannel> channel_;
     std::unique_ptr<DeviceChannel> channelLink_;
+    std::unique_ptr<LoginAccount> loginAccount_;
     std::unique_ptr<TStatusDlg> statusDlg_;
     std::unique_ptr<TLoginDlg> loginDlg_;
     std::unique_ptr<TProgressDlg> progressDlg_;

@@ -163,7 +163,9 @@ void TStatusDlg::SystemCheckStep() {
 void TStatusDlg::SystemCheckFirstPass() {
     const std::string reply = resultText_;
     if (Pos(kSecurityMode, reply) > 0) {
-        Ctx.RouterModel = TGlobalMethod::GetSystemValue(reply, "product");
+        // The model is read by its line under "System Status": in the whole reply the echoed
+        // command and blank lines come first, and no model would be found.
+        Ctx.RouterModel = TGlobalMethod::GetSystemValue(From(reply, kSystemStatus), "product");
         Ctx.RouterMemory = TGlobalMethod::GetSystemValue(reply, "memory");
         if (Vx300WithoutSecurity(Ctx.RouterModel, Ctx.RouterMemory, reply)) {
             Ctx.SysInfoPass = 1;

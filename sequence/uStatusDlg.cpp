@@ -144,7 +144,10 @@ void TStatusDlg::Timer3Timer() {
 
 void TStatusDlg::ReplyLimitTimer() {
     StopAllTimers();
-    Ctx.Transcript += NoReplyReport(replyAwaited_, ReplyLimit.Interval());
+    // Told in the window (and so in the status log) and in the debug log alike.
+    const std::string report = NoReplyReport(replyAwaited_, ReplyLimit.Interval());
+    Ctx.Transcript += report;
+    AppendStatusText(report);
     CloseCompactionDlg();
     CloseProgressDlg();
     FailWith(replyMessage_ ? *replyMessage_ : kNoReply);

@@ -78,7 +78,9 @@ void Router::Log(const std::string& textOut) {
     if (OnLog) OnLog(textOut);
 }
 
-void Router::Record(std::uint64_t session, const std::string& line) { received_.push_back({session, line}); }
+void Router::Record(std::uint64_t session, const std::string& line) {
+    received_.push_back({session, line, loop_.Now()});
+}
 
 bool Router::Listen(const std::string& address, std::uint16_t port, std::string& error) {
     listener_ = std::make_unique<TcpListener>(loop_);

@@ -82,6 +82,7 @@ public:
     struct ReceivedLine {
         std::uint64_t session = 0;
         std::string line;
+        std::int64_t atMs = 0;  // loop time of its arrival
     };
     const std::vector<ReceivedLine>& Received() const { return received_; }
     void Record(std::uint64_t session, const std::string& line);

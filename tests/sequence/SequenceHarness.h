@@ -1,0 +1,329 @@
+#pragma once
+// A whole install sequence headless: the status window with its wait and transfer windows, the
+// real console channel and a scripted operator on the virtual loop, against the simulated
+// router in-process, over telnet (real loopback sockets) or over its serial console (a
+// pseudo-terminal opened by the channel's serial port with its own threads).
+//
+//   seqtest::Harness h(seqtest::Path::Serial, "[router]\nrelease = 2.3.0\n");
+//   h.plan.releaseFile = "vx5-240.rez";         // the install plan (seqtest::Plan)
+//   h.package.Write("vx5-240.rez", bytes);      // files the transfer window serves
+//   h.op.Answer(MsgResult::Yes);                // the operator's answers, in order
+//   h.Start();                                  // login as the login window does, Timer1 on
+//   h.RunUntilState(stFileCheck);  h.Run();     // run until a state / until the run ends
+//   h.Commands(), h.op.Boxes(), h.main.statusLog, h.status.Ctx ...
+//
+// Start() does what the connection and login windows do before the sequence: Timer2's step
+// period for the path (1000 ms IP, 1500 ms serial), the channel opened, the login lines typed
+// one per period and judged, "set port page=0\r\nset asyn page=0\r\n", the status window
+// shown, the hourglass, Timer1 enabled. The main window (seqtest::MainWindow) asks the exit
+// question as the program's main window does and keeps, instead of writing files, what the
+// logs would hold. On the serial path the loop waits in real time for bytes on their way
+// through the port's threads before its clock jumps, so both paths run the same in virtual time.
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "PtyConsole.h"
+#include "Router.h"
+#include "Scenario.h"
+#include "console/ConsoleChannel.h"
+#include "platform/loop/Clock.h"
+#include "platform/loop/VirtualLoop.h"
+#include "platform/ui/ScriptedOperator.h"
+#include "sequence/ConsoleChannelLink.h"
+#include "sequence/LoginAccount.h"
+#include "sequence/MainWindowLink.h"
+#include "sequence/SequencePlan.h"
+#include "sequence/uCompactionDlg.h"
+#include "sequence/uStatusDlg.h"
+#include "transport/uProgressDlg.h"
+
+namespace seqtest {
+
+enum class Path { Telnet, Serial };
+inline const char* PathName(Path p) { return p == Path::Telnet ? "telnet" : "serial"; }
+
+// The install plan, as the plan window would hold it after reading a package.
+struct Plan : SequencePlan {
+    std::string modelList = "VX500", version = "2.4.0", patchLevel = "1";
+    std::string releaseFile = "vx5-240.rez", releaseFileSize, patchFile, patchFileSize, helpFile, helpFileSize,
+                otherFiles, otherFileSize;
+    bool keepOldFiles = false;
+    std::string compactionTime, packageFolder, hostAddress = "127.0.0.1";
+    std::string ModelList() const override { return modelList; }
+    std::string Version() const override { return version; }
+    std::string PatchLevel() const override { return patchLevel; }
+    std::string ReleaseFile() const override { return releaseFile; }
+    std::string ReleaseFileSize() const override { return releaseFileSize; }
+    std::string PatchFile() const override { return patchFile; }
+    std::string PatchFileSize() const override { return patchFileSize; }
+    std::string HelpFile() const override { return helpFile; }
+    std::string HelpFileSize() const override { return helpFileSize; }
+    std::string OtherFiles() const override { return otherFiles; }
+    std::string OtherFileSize() const override { return otherFileSize; }
+    bool KeepOldFiles() const override { return keepOldFiles; }
+    std::string CompactionTime() const override { return compactionTime; }
+    std::string PackageFolder() const override { return packageFolder; }
+    std::string HostAddress() const override { return hostAddress; }
+};
+
+// The program's main window as the status window reaches it: its flags and its closing with
+// the exit question; what the two logs would hold instead of the files.
+struct MainWindow : MainWindowLink {
+    static constexpr const char* kExitCaption = "確認";
+    static constexpr const char* kExitQuestion = "終了してもよろしいですか？";
+
+    MainWindow(Dialogs& d, const RunRecord& r) : dialogs(d), record(r) {}
+    Dialogs& dialogs;
+    const RunRecord& record;
+    bool errorExit = false, closeRefused = false, closed = false;
+    bool logsWritten = false;
+    std::string statusLog, debugLog;  // what the files would hold; empty: not written
+
+    void SetErrorExit() override { errorExit = true; }
+    bool ErrorExit() const override { return errorExit; }
+    bool CloseRefused() const override { return closeRefused; }
+    void CloseMainWindow() override {
+        closeRefused = false;
+        if (!errorExit &&
+            !dialogs.Ask(kExitCaption, kExitQuestion, MsgIcon::Question, MsgResult::No)) {
+            closeRefused = true;
+            return;
+        }
+        if (!record.StatusText().empty()) {
+            logsWritten = true;
+            statusLog = record.StatusText();
+            if (errorExit) debugLog = record.Transcript();
+        }
+        closed = true;
+    }
+};
+
+// The connection window's choice and the login window's fields, and the login's capture of
+// what the router prints while it types.
+struct Login : LoginAccount, ConnectionChoice, LoginCapture {
+    std::string user = "manager", password = "friend", address = "127.0.0.2";
+    int path = 0;
+    bool active = false;
+    std::string state;  // LoginState
+
+    std::string UserName() const override { return user; }
+    std::string Password() const override { return password; }
+    int ControlPath() const override { return path; }
+    std::string RouterAddress() const override { return address; }
+    bool LoginActive() const override { return active; }
+    void AppendLoginState(const std::string& text) override { state += text; }
+    void StopLogin() override { active = false; }
+};
+
+// A package folder in the temporary folder, removed at the end.
+class PackageFolder {
+public:
+    PackageFolder() {
+        std::random_device random;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("mv_seq_" + std::to_string(::getpid()) + "_" + std::to_string(random()));
+        std::filesystem::create_directories(dir_);
+    }
+    ~PackageFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    std::string Path() const { return dir_.string() + "/"; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// The channel link, counting what goes out on the serial line.
+class CountingLink : public ConsoleChannelLink {
+public:
+    using ConsoleChannelLink::ConsoleChannelLink;
+    void SendToDevice(const std::string& text) override {
+        sent += text.size();
+        ConsoleChannelLink::SendToDevice(text);
+    }
+    std::uint64_t sent = 0;
+};
+
+inline Scenario ParseScenario(const std::string& ini) {
+    Scenario sc;
+    std::string error;
+    if (!Scenario::Parse(ini, sc, error)) throw std::runtime_error("scenario: " + error);
+    return sc;
+}
+
+class Harness {
+public:
+    Harness(Path path, const std::string& scenarioIni) : path_(path), router(loop, ParseScenario(scenarioIni)) {
+        plan.packageFolder = package.Path();
+        login.path = path == Path::Telnet ? 0 : 1;
+        channel.SetConnectionChoice(&login);
+        channel.SetLoginCapture(&login);
+        std::string error;
+        if (path == Path::Telnet) {
+            if (!router.Listen("127.0.0.2", 0, error)) throw std::runtime_error(error);
+            channel.TelnetClient.SetPort(router.TelnetAddress().port);
+        } else {
+            consolePath_ = std::filesystem::temp_directory_path().string() + "/mv_seq_console_" +
+                           std::to_string(::getpid()) + "_" + std::to_string(++Serial());
+            if (!router.OpenConsole(consolePath_, error)) throw std::runtime_error(error);
+            channel.MyComm.SetMyCommName(consolePath_);
+            // Count what the port hands over; the port takes its handler at Open.
+            auto routed = channel.MyComm.OnMyCommReceive;
+            channel.MyComm.OnMyCommReceive = [this, routed](TMyComm& s, const char* b, std::uint32_t n) {
+                received_ += n;
+                routed(s, b, n);
+            };
+            loop.SetInFlight([this] { return SerialInFlight(); });
+        }
+        // The transfer window serves the package on a free loopback port and tells the router.
+        progress.TFTPsrv1.SetPort(0);
+        progress.TFTPsrv1.SetBindAddress("127.0.0.1");
+        progress.TFTPsrv1.OnStart = [this](TTFTPsrv& s) {
+            if (s.Active()) router.SetTftpPort(s.LocalAddress().port);
+        };
+        progress.SetHost(&status);
+        status.Windows.SelectDlg = &selectDlg;
+        status.Windows.LoginDlg = &loginDlg;
+        status.Windows.Connection = &login;
+        status.Windows.Login = &login;
+        status.Windows.ProgressDlg = &progress;
+        status.Windows.CompactionDlg = &compaction;
+        compaction.Subscribe([this](FormEvent e) {
+            if (e == FormEvent::Shown) waitShown.push_back({loop.Now(), compaction.Label2(), compaction.Label3()});
+            if (e == FormEvent::Hidden) waitHiddenAt.push_back(loop.Now());
+        });
+    }
+    ~Harness() {
+        channel.CloseDeviceChannel();
+        loop.SetInFlight(nullptr);
+    }
+
+    // The step period the connection window sets, the login exchange, then the sequence.
+    // False when the router did not accept the login.
+    bool Start() {
+        const int period = path_ == Path::Telnet ? TStatusDlg::kStepIpMs : TStatusDlg::kStepSerialMs;
+        status.Timer2.SetInterval(period);
+        selectDlg.Show();
+        loginDlg.Show();
+        login.state.clear();
+        login.active = true;
+        std::string script;
+        if (path_ == Path::Telnet) {
+            channel.OpenTelnet(login.address);
+            script = "\r\n\r\n" + login.user + "\r\n" + login.password + "\r\n";
+        } else {
+            channel.OpenSerial();
+            Send("\r\n");
+            script = "\r\rlog\r\n\r\n" + login.user + "\r\n" + login.password + "\r\n";
+        }
+        for (std::size_t from = 0; from < script.size();) {
+            loop.RunFor(period);
+            const std::size_t end = script.find("\r\n", from) + 2;
+            Send(script.substr(from, end - from));
+            from = end;
+        }
+        loop.RunFor(period);
+        const std::string& t = login.state;
+        const char judged = t.empty() ? '\0' : t.size() == 1 ? t[0] : t[t.size() - 2];
+        login.active = false;
+        if (judged != '>') return false;
+        Send("set port page=0\r\nset asyn page=0\r\n");
+        status.ShowStatusDlg();
+        op.SetCursor(Cursor::HourGlass);
+        shownAt = loop.Now();
+        status.StartTimer1();
+        return true;
+    }
+
+    // Runs until the sequence has ended (an ending enables bExit) or maxMs have passed.
+    bool Run(std::int64_t maxMs = 6LL * 3600 * 1000) {
+        return loop.RunUntilFor([&] { return status.bExitEnabled() || !status.Visible(); }, maxMs);
+    }
+    bool RunUntil(const std::function<bool()>& done, std::int64_t maxMs = 3600LL * 1000) {
+        return loop.RunUntilFor([&] { return done() || status.bExitEnabled() || !status.Visible(); }, maxMs) &&
+               done();
+    }
+    bool RunUntilState(int state, std::int64_t maxMs = 3600LL * 1000) {
+        return RunUntil([&] { return status.Ctx.InstState == state; }, maxMs);
+    }
+
+    // The lines typed in the logged-in session after the login's page settings, empty lines
+    // left out, the password as "(password)".
+    std::vector<std::string> Commands() const {
+        std::vector<std::string> r;
+        bool started = false;
+        for (const auto& l : router.Received()) {
+            if (l.line == "set asyn page=0") {
+                started = true;
+                continue;
+            }
+            if (started && !l.line.empty()) r.push_back(l.line);
+        }
+        return r;
+    }
+    // Loop time at which a command was first received, or -1.
+    std::int64_t ReceivedAt(const std::string& line) const {
+        for (const auto& l : router.Received())
+            if (l.line == line) return l.atMs;
+        return -1;
+    }
+
+    VirtualLoop loop;
+    ScriptedOperator op{&loop};
+    FixedClock clock{LocalDateTime{2026, 12, 15, 1, 46, 50}};
+    Plan plan;
+    PackageFolder package;
+    Login login;
+    Form selectDlg{loop, "TSelectDlg"};
+    Form loginDlg{loop, "TLoginDlg"};
+
+private:
+    Path path_;
+    std::string consolePath_;
+    std::uint64_t received_ = 0;
+
+public:
+    Router router;
+    ConsoleChannel channel{loop, op};
+    CountingLink link{channel};
+    TProgressDlg progress{loop, op, op};
+    TStatusDlg status{loop, op, op, link, plan, main};
+    MainWindow main{op, status};
+    TCompactionDlg compaction{loop, clock, status};
+    std::int64_t shownAt = -1;  // loop time the status window was shown
+    // Each showing of the wait window: when, and its two texts then; each hiding.
+    struct WaitShown {
+        std::int64_t atMs;
+        std::string label2, label3;
+    };
+    std::vector<WaitShown> waitShown;
+    std::vector<std::int64_t> waitHiddenAt;
+
+private:
+    static int& Serial() {
+        static int n = 0;
+        return n;
+    }
+    void Send(const std::string& text) { link.SendToDevice(text); }
+    bool SerialInFlight() const {
+        const PtyConsole* console = router.Console();
+        if (!console || !channel.SerialOpen()) return false;
+        return link.sent != console->BytesIn() || console->BytesOut() != received_ || console->Pending() > 0;
+    }
+};
+
+}  // namespace seqtest
