@@ -181,11 +181,10 @@ public:
                            std::to_string(::getpid()) + "_" + std::to_string(++Serial());
             if (!router.OpenConsole(consolePath_, error)) throw std::runtime_error(error);
             channel.MyComm.SetMyCommName(consolePath_);
-            // Count what the port hands over; the port takes its handler at Open.
-            auto routed = channel.MyComm.OnMyCommReceive;
-            channel.MyComm.OnMyCommReceive = [this, routed](TMyComm& s, const char* b, std::uint32_t n) {
+            // Count what the port hands over, then route it as the channel's own handler does.
+            channel.MyComm.OnMyCommReceive = [this](TMyComm& s, const char* b, std::uint32_t n) {
                 received_ += n;
-                routed(s, b, n);
+                channel.MyCommReceive(s, b, n);
             };
             loop.SetInFlight([this] { return SerialInFlight(); });
         }
