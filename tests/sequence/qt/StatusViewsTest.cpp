@@ -1,0 +1,145 @@
+// The status window and the compaction wait window on screen: places, texts, the marker and
+// the exit button following the model, the router's text as it is appended.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "platform/loop/Clock.h"
+#include "platform/loop/VirtualLoop.h"
+#include "platform/ui/ScriptedOperator.h"
+#include "platform/ui/qt/QtText.h"
+#include "sequence/qt/CompactionDlgView.h"
+#include "sequence/qt/StatusDlgView.h"
+#include "sequence/uCompactionDlg.h"
+#include "sequence/uStatusDlg.h"
+
+namespace {
+
+struct NoChannel : DeviceChannel {
+    void SetHost(ChannelHost*) override {}
+    void SendToDevice(const std::string&) override {}
+    void CloseDeviceChannel() override { ++closes; }
+    bool TelnetConnected() const override { return false; }
+    bool SerialOpen() const override { return false; }
+    int closes = 0;
+};
+
+struct EmptyPlan : SequencePlan {
+    std::string ModelList() const override { return {}; }
+    std::string Version() const override { return {}; }
+    std::string PatchLevel() const override { return {}; }
+    std::string ReleaseFile() const override { return {}; }
+    std::string ReleaseFileSize() const override { return {}; }
+    std::string PatchFile() const override { return {}; }
+    std::string PatchFileSize() const override { return {}; }
+    std::string HelpFile() const override { return {}; }
+    std::string HelpFileSize() const override { return {}; }
+    std::string OtherFiles() const override { return {}; }
+    std::string OtherFileSize() const override { return {}; }
+    bool KeepOldFiles() const override { return false; }
+    std::string CompactionTime() const override { return {}; }
+    std::string PackageFolder() const override { return {}; }
+    std::string HostAddress() const override { return {}; }
+};
+
+struct MainStandIn : MainWindowLink {
+    void SetErrorExit() override {}
+    bool ErrorExit() const override { return false; }
+    bool CloseRefused() const override { return refuse; }
+    void CloseMainWindow() override { ++asked; }
+    bool refuse = false;
+    int asked = 0;
+};
+
+struct Windows {
+    VirtualLoop loop;
+    ScriptedOperator op{&loop};
+    FixedClock clock{{2026, 12, 15, 9, 5, 7}};
+    NoChannel channel;
+    EmptyPlan plan;
+    MainStandIn main;
+    TStatusDlg status{loop, op, op, channel, plan, main};
+    TCompactionDlg compaction{loop, clock, status};
+    StatusDlgView statusView{status};
+    CompactionDlgView compactionView{compaction};
+};
+
+QString Label(QWidget& w, const char* text) {
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->text() == QString::fromUtf8(text)) return QString("%1,%2").arg(l->x()).arg(l->y());
+    return {};
+}
+
+TEST(StatusDlgView, AsDesignedAndFollowingTheModel) {
+    Windows w;
+    StatusDlgView& v = w.statusView;
+    w.status.Show();
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(v.windowTitle(), QString("インストール状況"));
+    EXPECT_EQ(v.size(), QSize(340, 383));
+    EXPECT_EQ(v.minimumSize(), v.maximumSize());
+    EXPECT_EQ(Label(v, "現在実行中のｺﾏﾝﾄﾞ"), "74,8");
+    EXPECT_EQ(Label(v, "1.ﾛｸﾞｲﾝ"), "76,30");
+    EXPECT_EQ(Label(v, "2.古いﾌｧｰﾑｳｴｱﾌｧｲﾙの削除"), "76,48");
+    EXPECT_EQ(Label(v, "3.ﾌｧｰﾑｳｴｱﾌｧｲﾙの転送"), "76,66");
+    EXPECT_EQ(Label(v, "4.ﾌｧｰﾑｳｴｱの有効化"), "76,84");
+    EXPECT_EQ(Label(v, "5.ｼｽﾃﾑの再起動"), "76,102");
+    EXPECT_EQ(v.StatusText->geometry(), QRect(8, 128, 323, 217));
+    EXPECT_TRUE(v.StatusText->isReadOnly());
+    EXPECT_EQ(v.bExit->geometry(), QRect(244, 352, 89, 27));
+    EXPECT_EQ(v.bExit->text(), QString("終了"));
+
+    EXPECT_TRUE(v.Image[0]->isVisible());
+    for (int i = 1; i < 5; ++i) EXPECT_FALSE(v.Image[i]->isVisible());
+    EXPECT_EQ(v.Image[2]->geometry(), QRect(44, 68, 8, 8));
+    w.status.MoveMarker(1, 3);
+    EXPECT_FALSE(v.Image[0]->isVisible());
+    EXPECT_TRUE(v.Image[2]->isVisible());
+
+    // The exit button waits for an ending; a click then closes the connection and the window.
+    EXPECT_FALSE(v.bExit->isEnabled());
+    w.status.EnableExit();
+    ASSERT_TRUE(v.bExit->isEnabled());
+    QTest::mouseClick(v.bExit, Qt::LeftButton);
+    EXPECT_EQ(w.channel.closes, 1);
+    EXPECT_EQ(w.main.asked, 1);
+    EXPECT_FALSE(v.isVisible());
+}
+
+TEST(StatusDlgView, RouterTextAppendsWithItsLineBreaksEvenWhenCrLfIsSplit) {
+    Windows w;
+    w.status.Show();
+    w.status.AppendStatusText("del file=a.rez\r\n\r\nOperation successful.\r");
+    w.status.AppendStatusText("\nManager > ");
+    EXPECT_EQ(w.statusView.StatusText->toPlainText(), QString("del file=a.rez\n\nOperation successful.\nManager > "));
+    // The newest text is in view: the caret stands at the end.
+    EXPECT_EQ(w.statusView.StatusText->textCursor().position(), w.statusView.StatusText->toPlainText().size());
+}
+
+TEST(CompactionDlgView, ShowsTheStartAndTheExpectedMinutes) {
+    Windows w;
+    w.status.Ctx.CompactEstimate = 120;
+    w.compaction.Show();
+    CompactionDlgView& v = w.compactionView;
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(v.windowTitle(), QString("情報"));
+    EXPECT_EQ(v.size(), QSize(366, 72));
+    EXPECT_EQ(v.Label1->text(),
+              QString("ただいまファイルの書き込み準備中です。しばらくお待ちください。この処理は数分かかる場合があります。"));
+    EXPECT_TRUE(v.Label1->wordWrap());
+    EXPECT_EQ(v.Label2->text(), QString("開始時間：09:05:07"));
+    EXPECT_EQ(v.Label3->text(), QString("予想待ち時間：約3分"));
+    EXPECT_EQ(v.Label2->pos(), QPoint(20, 48));
+    EXPECT_EQ(v.Label3->pos(), QPoint(168, 48));
+    // Closing (by the sequence or the close box) makes the next wait poll at once.
+    w.status.Timer4.SetInterval(10000);
+    w.status.Ctx.EstimateTaken = true;
+    v.close();
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(w.status.Timer4.Interval(), 1);
+    EXPECT_FALSE(w.status.Ctx.EstimateTaken);
+}
+
+}  // namespace
