@@ -10,6 +10,7 @@
 #include "platform/loop/Clock.h"
 #include "platform/files/Folders.h"
 #include "platform/net/HostInfo.h"
+#include "platform/net/IcmpEcho.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/qt/JapaneseFont.h"
 #include "platform/ui/qt/QtDialogs.h"
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     QtFileDialog files;
     SystemClock clock;
     SystemHostInfo host;
-    AppServices services{loop, dialogs, dialogs, files, clock, host};
+    const std::unique_ptr<IcmpEcho> echo = CreateSystemIcmpEcho(loop);
+    AppServices services{loop, dialogs, dialogs, files, clock, host, echo.get()};
     StartupInfo startup{args, CurrentFolder(), ExecutableFolder(), TempFolder()};
     startup.telnetPort = commandLine.telnetPort;
     startup.tftpPort = commandLine.tftpPort;
