@@ -12,6 +12,7 @@
 #include "platform/net/HostInfo.h"
 #include "platform/net/IcmpEcho.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/qt/FormView.h"
 #include "platform/ui/qt/JapaneseFont.h"
 #include "platform/ui/qt/QtDialogs.h"
 #include "platform/ui/qt/QtFileDialog.h"
@@ -82,7 +83,10 @@ int main(int argc, char** argv) {
 
     Program program(services, startup);
     ProgramViews views(program);
-    if (haveLock && !instance.Listen(loop, [&program] { program.RaiseRequested(); }))
+    if (haveLock && !instance.Listen(loop, [&program] {
+                        program.RaiseRequested();
+                        BringModalToFront();
+                    }))
         std::fprintf(stderr, "morvane: a second start cannot reach this one: %s\n", instance.Error().c_str());
 
     program.Start();

@@ -1,6 +1,9 @@
 #include "platform/ui/qt/FormView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 
 #include "platform/ui/qt/JapaneseFont.h"
 #include "platform/ui/qt/QtText.h"
@@ -17,10 +20,46 @@ FormView::~FormView() { form_.Unsubscribe(subscription_); }
 
 void FormView::Invoke(const std::function<void()>& handler) { form_.Loop().Invoke(handler); }
 
+bool FormView::event(QEvent* event) {
+    // A push button outside a toolkit dialog lets Enter pass up to its window; a Windows
+    // dialog presses the button that has the focus.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            auto* button = qobject_cast<QPushButton*>(focusWidget());
+            if (button && isAncestorOf(button) && button->isEnabled() && button->isVisible()) {
+                key->accept();
+                button->click();
+                return true;
+            }
+        }
+    }
+    return QWidget::event(event);
+}
+
 void FormView::closeEvent(QCloseEvent* event) {
     // The model decides; it hides the window when the close is allowed.
     event->ignore();
     Invoke([this] { form_.Close(); });
+}
+
+QWidget* FormView::FirstFocus() {
+    if (QWidget* chosen = InitialFocus()) return chosen;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this))
+            return w;
+    }
+    return nullptr;
+}
+
+void FormView::FocusFirst() {
+    QWidget* target = FirstFocus();
+    if (!target) return;
+    // The focus frame shows from the start, as when the operator has tabbed there; a click
+    // hides it again, as on Windows.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    target->setFocus(Qt::TabFocusReason);
 }
 
 void FormView::OnFormEvent(FormEvent e) {
@@ -32,6 +71,8 @@ void FormView::OnFormEvent(FormEvent e) {
             show();
             raise();
             activateWindow();
+            // Every show starts from the tab order, not from where the focus was left last time.
+            FocusFirst();
             break;
         case FormEvent::Hidden:
             hide();
@@ -45,6 +86,17 @@ void FormView::OnFormEvent(FormEvent e) {
             show();
             raise();
             activateWindow();
+            // A box or dialog open over the window stays above it: it is what waits for an answer.
+            BringModalToFront();
             break;
     }
+}
+
+bool BringModalToFront() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return false;
+    if (modal->isMinimized()) modal->showNormal();
+    modal->raise();
+    modal->activateWindow();
+    return true;
 }

@@ -2,6 +2,11 @@
 // Base of every window's Qt view. It follows the model's visibility, caption and modality,
 // sends the close box to the model's close handling, and calls Refresh() whenever the model
 // changes. A view holds no logic: clicks go to the model's handlers through Invoke().
+//
+// The keyboard works as in a Windows dialog, for every window alike: each show puts the focus
+// on the first control of the window's tab order (the order the controls were made in, unless
+// the view sets another with setTabOrder, or InitialFocus names one) with its focus frame in
+// sight, and Enter presses the button that has the focus.
 
 #include <QWidget>
 
@@ -15,17 +20,29 @@ public:
 
     Form& model() const { return form_; }
 
+    // The control that takes the focus when the window shows: the view's InitialFocus, else the
+    // first enabled, visible control in the tab order. Null when no control takes the focus.
+    QWidget* FirstFocus();
+
 protected:
     // Copies the model into the widgets.
     virtual void Refresh() {}
+    // The control that takes the focus at each show, when not the first one of the tab order.
+    virtual QWidget* InitialFocus() { return nullptr; }
     // Runs a handler of the model under the loop's top-level error handler.
     void Invoke(const std::function<void()>& handler);
 
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void OnFormEvent(FormEvent e);
+    void FocusFirst();
 
     Form& form_;
     int subscription_;
 };
+
+// Brings the open modal box or dialog, if there is one, to the front and gives it the focus: it
+// is what the operator has to answer. True when there was one.
+bool BringModalToFront();

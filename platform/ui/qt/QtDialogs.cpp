@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/ui/qt/FocusReturn.h"
 #include "platform/ui/qt/JapaneseFont.h"
 #include "platform/ui/qt/QtText.h"
 
@@ -27,7 +28,11 @@ MsgResult QtDialogs::MessageBox(const std::string& caption, const std::string& t
     // The box must be seen even while the hourglass is up.
     bool hadOverride = QApplication::overrideCursor() != nullptr;
     if (hadOverride) QApplication::setOverrideCursor(Qt::ArrowCursor);
-    int r = box.exec();
+    int r;
+    {
+        FocusReturn focusBack;
+        r = box.exec();
+    }
     if (hadOverride) QApplication::restoreOverrideCursor();
     switch (r) {
         case QMessageBox::Yes: return MsgResult::Yes;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include "platform/ui/qt/FocusReturn.h"
 #include "platform/ui/qt/QtText.h"
 
 namespace {
@@ -68,7 +69,12 @@ std::optional<std::string> QtFileDialog::OpenFile(const std::string& title, cons
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.resize(kWidth, kHeight);
     FitColumns(dialog);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    int r;
+    {
+        FocusReturn focusBack;
+        r = dialog.exec();
+    }
+    if (r != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
     return S(QDir::toNativeSeparators(chosen.first()));

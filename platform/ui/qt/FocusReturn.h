@@ -1,0 +1,22 @@
+#pragma once
+// Gives the focus back to the window that opened a box or dialog once it closes. Boxes and the
+// file dialog have no owner window, and without one nothing hands the focus back: the operator
+// would have to click the window before the keyboard works again.
+
+#include <QPointer>
+#include <QWidget>
+
+class FocusReturn {
+public:
+    // Notes the active window and the control in it that has the focus.
+    FocusReturn();
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+    // Activates that window again and puts the focus back, unless the window has gone from the
+    // screen meanwhile or another modal window now stands over it.
+    ~FocusReturn();
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};

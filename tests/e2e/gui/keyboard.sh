@@ -1,0 +1,35 @@
+# The wizard by keyboard alone, as on Windows: each window shows with the focus on the first
+# control of its tab order, Tab moves it, Enter presses the focused button, and the focus is
+# back in the window once a box closes.
+. "$(dirname "$0")/lib.sh"
+
+expect_focus() {
+    [ "$(gui_focused_title)" = "$1" ] || gui_fail "'$(gui_focused_title)' has the focus, not '$1'"
+}
+
+gui_start "$GUI_SOURCE/examples/package/vx500-240.ini"
+gui_wait_window 製品の選択
+expect_focus 製品の選択
+
+# Package window: the path edit, 参照..., 次へ.
+gui_key Tab Tab Return
+gui_wait_window インストール内容
+expect_focus インストール内容
+
+# Plan window: the focus starts on 戻る.
+gui_key Return
+gui_wait_window 製品の選択
+expect_focus 製品の選択
+
+# Each show starts from the tab order again: the path edit first.
+gui_key Tab Tab Return
+gui_wait_window インストール内容
+gui_key Tab Return
+gui_wait_window お知らせ
+gui_answer_box お知らせ Return
+expect_focus インストール内容
+
+# The focus is back on 次へ; キャンセル is next.
+gui_key Tab Return
+gui_answer_box 確認 y
+gui_expect_exit 0

@@ -1,0 +1,138 @@
+// The keyboard in every window as on Windows: the focus on show follows the tab order with its
+// frame in sight, Enter presses the focused button, the focus comes back after a box, and a
+// raise request brings an open box forward rather than hiding it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/loop/qt/QtLoop.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/qt/FormView.h"
+#include "platform/ui/qt/QtDialogs.h"
+
+namespace {
+
+// A window as the wizard's are: a label-less edit that starts disabled, then three buttons.
+class KeysView : public FormView {
+public:
+    explicit KeysView(Form& form) : FormView(form) {
+        edit = new QLineEdit(this);
+        edit->setEnabled(false);
+        edit->setGeometry(10, 10, 100, 20);
+        for (int i = 0; i < 3; ++i) {
+            buttons[i] = new QPushButton(QString("b%1").arg(i), this);
+            buttons[i]->setGeometry(10 + 90 * i, 40, 80, 23);
+            QObject::connect(buttons[i], &QPushButton::clicked, [this, i] { ++clicks[i]; });
+        }
+        resize(300, 80);
+    }
+    QLineEdit* edit;
+    QPushButton* buttons[3];
+    int clicks[3] = {0, 0, 0};
+};
+
+struct Window {
+    QtLoop loop;
+    Form form{loop, "TKeys"};
+    KeysView view{form};
+    Window() { form.SetCaption("Keys"); }
+    // Lets the toolkit hand the activation and focus on.
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+};
+
+bool FocusFrameShows(QPushButton* b) {
+    QStyleOptionButton option;
+    option.initFrom(b);
+    return (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
+}
+
+TEST(FormViewKeys, EachShowPutsTheFocusOnTheFirstControlOfTheTabOrderWithItsFrame) {
+    Window w;
+    w.form.Show();
+    w.Settle();
+    // The disabled edit is passed over.
+    EXPECT_EQ(w.view.focusWidget(), w.view.buttons[0]);
+    EXPECT_TRUE(FocusFrameShows(w.view.buttons[0]));
+
+    w.view.buttons[2]->setFocus(Qt::MouseFocusReason);
+    w.form.Hide();
+    w.view.edit->setEnabled(true);
+    w.form.Show();
+    w.Settle();
+    EXPECT_EQ(w.view.focusWidget(), w.view.edit) << "a later show starts from the tab order again";
+
+    // The tab order, not the order of creation, decides.
+    QWidget::setTabOrder(w.view.buttons[1], w.view.edit);
+    w.form.Hide();
+    w.view.edit->setEnabled(false);
+    w.form.Show();
+    w.Settle();
+    EXPECT_EQ(w.view.focusWidget(), w.view.buttons[0]);
+}
+
+TEST(FormViewKeys, EnterPressesTheFocusedButton) {
+    Window w;
+    w.form.Show();
+    w.Settle();
+    QTest::keyClick(w.view.buttons[0], Qt::Key_Return);
+    EXPECT_EQ(w.view.clicks[0], 1);
+    w.view.buttons[2]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.view.buttons[2], Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(w.view.clicks[2], 1);
+    // Enter in an edit presses nothing; with a modifier it is no plain Enter.
+    w.view.edit->setEnabled(true);
+    w.view.edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.view.edit, Qt::Key_Return);
+    w.view.buttons[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.view.buttons[1], Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(w.view.clicks[0] + w.view.clicks[1] + w.view.clicks[2], 2);
+}
+
+TEST(FormViewKeys, TheFocusComesBackToTheWindowThatOpenedABox) {
+    Window w;
+    w.form.Show();
+    w.Settle();
+    w.view.buttons[1]->setFocus(Qt::TabFocusReason);
+    w.Settle();
+    ASSERT_EQ(QApplication::activeWindow(), &w.view);
+    QtDialogs dialogs;
+    QWidget* activeDuringBox = nullptr;
+    QTimer::singleShot(50, [&] {
+        activeDuringBox = QApplication::activeWindow();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    });
+    dialogs.Information("お知らせ", "text");
+    w.Settle();
+    EXPECT_NE(activeDuringBox, &w.view);
+    EXPECT_EQ(QApplication::activeWindow(), &w.view);
+    EXPECT_EQ(QApplication::focusWidget(), w.view.buttons[1]);
+}
+
+TEST(FormViewKeys, ARaiseRequestBringsAnOpenBoxForwardNotTheWindowUnderIt) {
+    Window w;
+    w.form.Show();
+    w.Settle();
+    QtDialogs dialogs;
+    QString activeAfterRaise;
+    QTimer::singleShot(50, [&] {
+        w.view.activateWindow();  // the operator clicked the window beside the box
+        w.Settle();
+        w.loop.Invoke([&] { w.form.BringToFront(); });
+        w.Settle();
+        if (QWidget* active = QApplication::activeWindow()) activeAfterRaise = active->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    });
+    dialogs.Ask("確認", "終了してもよろしいですか？");
+    EXPECT_EQ(activeAfterRaise, QString("確認"));
+}
+
+}  // namespace
