@@ -7,7 +7,11 @@ expect_focus() {
     [ "$(gui_focused_title)" = "$1" ] || gui_fail "'$(gui_focused_title)' has the focus, not '$1'"
 }
 
-gui_start "$GUI_SOURCE/examples/package/vx500-240.ini"
+# A package whose release file is missing, for a box on the plan window.
+mkdir "$GUI_WORK/pkg"
+printf '[Type]\r\nModel=VX500\r\n[Version]\r\nVersion=2.4.0\r\n[Release File]\r\nRelFile=gone.rez\r\n' \
+    >"$GUI_WORK/pkg/gone.ini"
+gui_start "$GUI_WORK/pkg/gone.ini"
 gui_wait_window 製品の選択
 expect_focus 製品の選択
 
@@ -25,8 +29,7 @@ expect_focus 製品の選択
 gui_key Tab Tab Return
 gui_wait_window インストール内容
 gui_key Tab Return
-gui_wait_window お知らせ
-gui_answer_box お知らせ Return
+gui_answer_box 読み込みエラー Return
 expect_focus インストール内容
 
 # The focus is back on 次へ; キャンセル is next.
