@@ -11,6 +11,8 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "platform/loop/qt/QtLoop.h"
 #include "platform/ui/Form.h"
@@ -48,6 +50,22 @@ struct Window {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }
 };
+
+// Runs act once the box that opens next is shown and active (or, on a system that would not
+// hand it the activation, after two seconds); act answers it.
+void WhenBoxOpen(std::function<void(QMessageBox*)> act) {
+    auto* poll = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, waited, act] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || (QApplication::activeWindow() != box && ++*waited < 200)) return;
+        poll->stop();
+        poll->deleteLater();
+        act(box);
+    });
+    poll->start();
+}
 
 bool FocusFrameShows(QPushButton* b) {
     QStyleOptionButton option;
@@ -106,9 +124,9 @@ TEST(FormViewKeys, TheFocusComesBackToTheWindowThatOpenedABox) {
     ASSERT_EQ(QApplication::activeWindow(), &w.view);
     QtDialogs dialogs;
     QWidget* activeDuringBox = nullptr;
-    QTimer::singleShot(50, [&] {
+    WhenBoxOpen([&](QMessageBox* box) {
         activeDuringBox = QApplication::activeWindow();
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        box->accept();
     });
     dialogs.Information("お知らせ", "text");
     w.Settle();
@@ -123,13 +141,13 @@ TEST(FormViewKeys, ARaiseRequestBringsAnOpenBoxForwardNotTheWindowUnderIt) {
     w.Settle();
     QtDialogs dialogs;
     QString activeAfterRaise;
-    QTimer::singleShot(50, [&] {
+    WhenBoxOpen([&](QMessageBox* box) {
         w.view.activateWindow();  // the operator clicked the window beside the box
         w.Settle();
         w.loop.Invoke([&] { w.form.BringToFront(); });
         w.Settle();
         if (QWidget* active = QApplication::activeWindow()) activeAfterRaise = active->windowTitle();
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        box->accept();
     });
     dialogs.Ask("確認", "終了してもよろしいですか？");
     EXPECT_EQ(activeAfterRaise, QString("確認"));
