@@ -156,10 +156,9 @@ struct Rig {
             account.path = 1;
             channel.MyComm.SetMyCommName(consolePath);
             // Count what reaches the program, and hold the clock while bytes are under way.
-            auto route = channel.MyComm.OnMyCommReceive;
-            channel.MyComm.OnMyCommReceive = [this, route](TMyComm& c, const char* b, std::uint32_t n) {
+            channel.MyComm.OnMyCommReceive = [this](TMyComm& c, const char* b, std::uint32_t n) {
                 received += n;
-                route(c, b, n);
+                channel.MyCommReceive(c, b, n);
             };
             loop.SetInFlight([this] {
                 const PtyConsole* console = router.Console();
