@@ -78,12 +78,16 @@ public:
     // waited in the driver's queue), and while there is none the bytes stay in that queue.
     class ReceiveHandler {
     public:
+        ReceiveHandler() = default;
+        ReceiveHandler(const ReceiveHandler& other) : ReceiveHandler() { *this = other.handler_; }
+        ReceiveHandler& operator=(const ReceiveHandler& other) { return *this = other.handler_; }
         ReceiveHandler& operator=(TRxNotifyEvent handler) {
             handler_ = std::move(handler);
             assigned_.store(static_cast<bool>(handler_), std::memory_order_release);
             return *this;
         }
         explicit operator bool() const { return static_cast<bool>(handler_); }
+        operator const TRxNotifyEvent&() const { return handler_; }
         void operator()(TMyComm& sender, const char* buffer, std::uint32_t size) const {
             handler_(sender, buffer, size);
         }
