@@ -16,7 +16,7 @@
 #include <sstream>
 #include <vector>
 
-#include "SequenceRig.h"
+#include "SequenceHarness.h"
 #include "app/InstallPlan.h"
 #include "app/PackageReader.h"
 
@@ -37,8 +37,8 @@ long PeakKb() {
 
 // One install; false when it did not reach the completion message.
 bool Install(const InstallPlan& example, const std::string& scenario, bool serial, std::int64_t& virtualMs) {
-    rig::Rig r(scenario, serial);
-    rig::Plan& p = r.plan;
+    seqtest::Harness h(serial ? seqtest::Path::Serial : seqtest::Path::Telnet, scenario);
+    seqtest::Plan& p = h.plan;
     p.modelList = example.ModelList();
     p.version = example.Version();
     p.patchLevel = example.PatchLevel();
@@ -53,13 +53,12 @@ bool Install(const InstallPlan& example, const std::string& scenario, bool seria
     p.keepOldFiles = example.KeepOldFiles();
     p.compactionTime = example.CompactionTime();
     for (const std::string& f : {p.releaseFile, p.patchFile, p.helpFile})
-        if (!f.empty()) r.package.Write(f, ReadFile(example.PackageFolder() + f));
-    r.op.Answer(MsgResult::Yes);
-    const std::int64_t start = r.loop.Now();
-    r.Start();
-    if (!r.Run()) return false;
-    virtualMs = r.loop.Now() - start;
-    return !r.op.Boxes().empty() && r.op.Boxes().back().text == "バージョンアップが完了しました。";
+        if (!f.empty()) h.package.Write(f, ReadFile(example.PackageFolder() + f));
+    h.op.Answer(MsgResult::Yes);
+    const std::int64_t start = h.loop.Now();
+    if (!h.Start() || !h.Run()) return false;
+    virtualMs = h.loop.Now() - start;
+    return !h.op.Boxes().empty() && h.op.Boxes().back().text == "バージョンアップが完了しました。";
 }
 
 }  // namespace

@@ -8,11 +8,42 @@
 #include <algorithm>
 #include <functional>
 
-#include "SequenceRig.h"
+#include "../sequence/SequenceHarness.h"
 
-using namespace rig;
+using namespace seqtest;
 
 namespace {
+
+// The sequence harness, remembering the package files it serves.
+struct Rig : Harness {
+    explicit Rig(const std::string& scenario, bool serial = false)
+        : Harness(serial ? Path::Serial : Path::Telnet, scenario) {}
+    void Put(const std::string& name, const std::string& bytes) {
+        package.Write(name, bytes);
+        files[name] = bytes;
+    }
+    // Logs in and starts the sequence; throws when the router refused the login.
+    void Start() {
+        if (!Harness::Start()) throw std::runtime_error("login refused");
+    }
+    std::vector<std::string> Typed() const {
+        std::vector<std::string> r;
+        for (const auto& l : router.Received()) r.push_back(l.line);
+        return r;
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> r;
+        for (const auto& b : op.Boxes()) r.push_back(b.text);
+        return r;
+    }
+    std::map<std::string, std::string> files;
+};
+
+std::string Bytes(std::size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + seed * 17 + (i >> 9)) & 0xFF);
+    return s;
+}
 
 const char* const kRouter =
     "[router]\nproduct = VX500\nrelease = 2.3.0\npatch = 01\n"
@@ -43,19 +74,19 @@ void ExamplePackage(Rig& r) {
     r.plan.patchFileSize = "2304";
     r.plan.helpFile = "vx5-240.hlp";
     r.plan.helpFileSize = "3072";
-    r.package.Write("vx5-240.rez", Bytes(6144, 1));
-    r.package.Write("vx5-240-01.paz", Bytes(2304, 2));
-    r.package.Write("vx5-240.hlp", Bytes(3072, 3));
+    r.Put("vx5-240.rez", Bytes(6144, 1));
+    r.Put("vx5-240-01.paz", Bytes(2304, 2));
+    r.Put("vx5-240.hlp", Bytes(3072, 3));
 }
 
 void ReleaseOnly(Rig& r) {
     r.plan.releaseFile = "vx5-240.rez";
     r.plan.releaseFileSize = "6144";
-    r.package.Write("vx5-240.rez", Bytes(6144, 1));
+    r.Put("vx5-240.rez", Bytes(6144, 1));
 }
 
 void ExpectFilesOnFlash(const Rig& r) {
-    for (const auto& [name, bytes] : r.package.files) {
+    for (const auto& [name, bytes] : r.files) {
         const Flash::File* f = r.router.FlashFiles().Find(name);
         ASSERT_NE(f, nullptr) << name;
         EXPECT_TRUE(f->data == bytes) << name << " differs on the flash";
@@ -73,8 +104,8 @@ TEST(InstallStages, FullPackageWithOtherFilesOfEveryKind) {
     // listing names the file itself).
     r.plan.otherFiles = "cfg.rsc,notes";
     r.plan.otherFileSize = "700";
-    r.package.Write("cfg.rsc", Bytes(700, 4));
-    r.package.Write("notes", Bytes(123, 5));
+    r.Put("cfg.rsc", Bytes(700, 4));
+    r.Put("notes", Bytes(123, 5));
     r.op.Answer(MsgResult::Yes);  // restart now
     r.Start();
     ASSERT_TRUE(r.Run());
@@ -127,7 +158,7 @@ TEST_P(Packages, InstallToTheEnd) {
     const bool serial = std::get<1>(GetParam());
     Rig r(c.router, serial);
     c.package(r);
-    if (c.router.find("Sec Off") != std::string::npos) r.account.user = "secoff", r.account.password = "s3cure";
+    if (c.router.find("Sec Off") != std::string::npos) r.login.user = "secoff", r.login.password = "s3cure";
     r.op.Answer(MsgResult::No);  // no restart: an empty line instead
     r.Start();
     ASSERT_TRUE(r.Run());
@@ -154,11 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A patch-only package keeps the router's release and its preference.
         PackageCase{"PatchOnly", kRouter,
                     [](Rig& r) {
+                        r.plan.releaseFile.clear();
                         r.plan.version = "2.3.0";
                         r.plan.patchLevel = "2";
                         r.plan.patchFile = "vx5-230-02.paz";
                         r.plan.patchFileSize = "2304";
-                        r.package.Write("vx5-230-02.paz", Bytes(2304, 7));
+                        r.Put("vx5-230-02.paz", Bytes(2304, 7));
                     },
                     // Every old file is of a kind it does not bring: nothing deleted, no compaction.
                     {"load file=vx5-230-02.paz server=127.0.0.1 dest=flash", "sh load",
@@ -239,12 +271,21 @@ TEST_P(Faults, EndAsTheyMust) {
     EXPECT_FALSE(r.progress.Visible());
     EXPECT_FALSE(r.progress.TFTPsrv1.Active());
     EXPECT_EQ(r.op.GetCursor(), Cursor::Default);
+    // A failure writes both logs at once; an ending through the exit question the status log only.
+    if (c.failure) {
+        EXPECT_TRUE(r.main.logsWritten);
+        EXPECT_FALSE(r.main.statusLog.empty());
+        EXPECT_EQ(r.main.debugLog, r.status.Transcript());
+    } else if (r.main.closed) {
+        EXPECT_FALSE(r.main.statusLog.empty());
+        EXPECT_TRUE(r.main.debugLog.empty());
+    }
     if (c.check) c.check(r);
 }
 
 const char* const kRetryR =
     "下記ファイルの転送に失敗しました。\r\nvx5-240.rez\r\n再度転送を行いますか？\r\n\"いいえ\"を選択した場合、インストーラを終了します。";
-const char* const kExitQuestion = "終了してもよろしいですか？";
+const char* const kExitQuestion = MainWindow::kExitQuestion;
 
 void SentAgainAfterDeletion(const Rig& r) {
     const auto c = WithoutFlashPolls(r.Commands());
@@ -274,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(*(first + 2), kLoad);
                       ExpectFilesOnFlash(r);
                   }},
-        FaultCase{"W_No", "load_error = write_error\n", {MsgResult::No, MsgResult::Yes}, "Tessarine", kExitQuestion,
+        FaultCase{"W_No", "load_error = write_error\n", {MsgResult::No, MsgResult::Yes}, "確認", kExitQuestion,
                   false},
         FaultCase{"X_MustDelete", "load_error = must_delete\n", {}, "転送エラー",
                   "Flash上に転送するファイルと同名のファイルが存在します。\r\nFlash上のファイルの名前を変更するか、ファイ"
@@ -408,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "実行して下さい。",
                   true},
         // The TFTP server's own failures: the transfer window reports them.
-        FaultCase{"TftpTimeout", "tftp_stall = 1\n", {MsgResult::Yes}, "Tessarine", kExitQuestion, false,
+        FaultCase{"TftpTimeout", "tftp_stall = 1\n", {MsgResult::OK, MsgResult::Yes}, "確認", kExitQuestion, false,
                   [](const Rig& r) {
                       EXPECT_EQ(r.op.Boxes()[0].caption, "転送エラー");
                       EXPECT_EQ(r.op.Boxes()[0].text, "TFTP 通信がタイムアウトしました。");
