@@ -53,8 +53,9 @@ LogWriter::Result LogWriter::WriteRunLogs(const RunRecord& run, const std::strin
         std::string name;
         std::string bytes;
     };
-    std::vector<Log> logs{{StatusLogName(clock_.LocalNow()), status}};
-    if (errorExit) logs.push_back({"debug.log", run.Transcript()});
+    // In the encoding the system's own text tools read: the ANSI code page on Windows.
+    std::vector<Log> logs{{StatusLogName(clock_.LocalNow()), ToSystemTextEncoding(status)}};
+    if (errorExit) logs.push_back({"debug.log", ToSystemTextEncoding(run.Transcript())});
 
     std::string firstReason;
     std::string failedText;

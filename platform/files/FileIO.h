@@ -27,3 +27,8 @@ enum class NewFileResult { Written, Exists, Failed };
 // (Exists), which makes it safe in folders that others may write to. On failure errorText
 // tells the system's reason and nothing is left behind.
 NewFileResult CreateNewFileBytes(const std::string& path, const std::string& bytes, std::string& errorText);
+
+// Text held in UTF-8 as the system's own programs read a text file: on Windows in the ANSI
+// code page (Shift-JIS on a Japanese system), where each character the code page lacks, and
+// each byte that is no part of a UTF-8 character, becomes "?"; elsewhere unchanged.
+std::string ToSystemTextEncoding(const std::string& utf8);

@@ -35,3 +35,5 @@ NewFileResult CreateNewFileBytes(const std::string& path, const std::string& byt
     }
     return NewFileResult::Written;
 }
+
+std::string ToSystemTextEncoding(const std::string& utf8) { return utf8; }

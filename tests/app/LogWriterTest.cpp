@@ -4,6 +4,7 @@
 
 #include "FakeRunRecord.h"
 #include "TempFolder.h"
+#include "platform/files/FileIO.h"
 #include "platform/ui/ScriptedOperator.h"
 
 namespace {
@@ -24,16 +25,21 @@ struct Fixture {
     LogWriter writer{clock, op};
 };
 
-TEST(LogWriter, WritesBytesAsHeldAndReplacesOldFiles) {
+TEST(LogWriter, WritesTheTextsInTheSystemsEncodingAndReplacesOldFiles) {
     Fixture f;
     f.run.status = "line 1\r\nline 2\r\n\xE3\x81\x82 last";
-    f.run.transcript = "router> sh sys\r\n\r\nbare LF\nbare CR\r";
+    f.run.transcript = "router> sh sys\r\n\r\nbare LF\nbare CR\r\xFF";
     f.startup.Write("261215_014650.log", std::string(10000, 'o'));
     f.startup.Write("debug.log", std::string(10000, 'o'));
 
     auto result = f.writer.WriteRunLogs(f.run, f.startup.Path(), f.temp.Path(), /*errorExit=*/true);
+    // The ANSI code page on Windows; elsewhere the bytes as held, line ends untouched.
+    EXPECT_EQ(f.startup.Read("261215_014650.log"), ToSystemTextEncoding(f.run.status));
+    EXPECT_EQ(f.startup.Read("debug.log"), ToSystemTextEncoding(f.run.transcript));
+#ifndef _WIN32
     EXPECT_EQ(f.startup.Read("261215_014650.log"), f.run.status);
     EXPECT_EQ(f.startup.Read("debug.log"), f.run.transcript);
+#endif
     ASSERT_EQ(result.written.size(), 2u);
     EXPECT_FALSE(result.written[0].fellBack);
     EXPECT_TRUE(result.failed.empty());

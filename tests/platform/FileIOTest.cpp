@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "platform/ui/FileDialog.h"
 
@@ -47,4 +50,17 @@ TEST(FileIO, NewFileIsCreatedOnlyWhereNothingIs) {
     EXPECT_EQ(CreateNewFileBytes((dir / "no" / "x").string(), "x", error), NewFileResult::Failed);
     EXPECT_FALSE(error.empty());
     std::filesystem::remove_all(dir);
+}
+
+TEST(FileIO, TextForTheSystemsOwnPrograms) {
+    const std::string text = "\xE7\x8A\xB6\xE6\x85\x8B OK\r\n\xF0\x9F\x98\x80 \xFF end";  // 状態, an emoji, a stray byte
+#ifdef _WIN32
+    // The ANSI code page; a Japanese system is the one whose result is known here.
+    if (::GetACP() != 932) GTEST_SKIP() << "the ANSI code page is not Shift-JIS";
+    EXPECT_EQ(ToSystemTextEncoding(text), "\x8F\xF3\x91\xD4 OK\r\n? ? end");
+#else
+    // UTF-8 as held, whatever the bytes.
+    EXPECT_EQ(ToSystemTextEncoding(text), text);
+#endif
+    EXPECT_EQ(ToSystemTextEncoding(""), "");
 }
