@@ -4,10 +4,17 @@
 
 #include "platform/ui/qt/FormView.h"
 
+#include <QFont>
+#include <QString>
+
 class QLabel;
 class QPushButton;
 class TStartDlg;
 class WrappedText;
+
+// text with name (a part of it) shortened in the middle with "…" just enough that the whole,
+// wrapped in font at width, fits height; text itself when it fits already or holds no name.
+QString FitName(const QFont& font, int width, int height, const QString& text, const QString& name);
 
 class StartDlgView : public FormView {
     Q_OBJECT

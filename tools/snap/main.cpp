@@ -1,12 +1,15 @@
 // snap: renders every window of the program offscreen into PNG files, with a title bar drawn
 // around each so that its caption shows. The windows are filled from the example package.
 //   snap --out DIR [--package FILE]
-// Writes DIR/<window class>.png, e.g. TProductDlg.png, TStartDlg.png and TSelectDlg.png.
+// Writes DIR/<window class>.png, e.g. TProductDlg.png, TStartDlg.png and TSelectDlg.png, and
+// TStartDlg-long.png for a package whose release file has a long name.
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -145,6 +148,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     ok = Save(views.StartDlg(), dir, "TStartDlg") && ok;
+
+    // A package whose release file has a long name: it takes the lines down to the
+    // preparation text. Then back to the example package for the windows after it.
+    QTemporaryDir longPackage;
+    const QString longIni = longPackage.filePath("vx500-240-long.ini");
+    QFile longFile(longIni);
+    if (!longPackage.isValid() || !longFile.open(QIODevice::WriteOnly) ||
+        longFile.write("[Type]\r\nModel=VX500\r\n[Version]\r\nVersion=2.4.0\r\n[Release File]\r\n"
+                       "RelFile=vx500-firmware-release-2.4.0-customer-build-with-all-options.rez\r\n") < 0) {
+        std::fprintf(stderr, "snap: cannot write %s\n", qPrintable(longIni));
+        return 1;
+    }
+    longFile.close();
+    loop.Invoke([&] { program.StartDlg().bReturnClick(); });
+    program.ProductDlg().SeteInfFilePath(S(longIni));
+    loop.Invoke([&] { program.ProductDlg().NextClick(); });
+    ok = program.StartDlg().Visible() && Save(views.StartDlg(), dir, "TStartDlg-long") && ok;
+    loop.Invoke([&] { program.StartDlg().bReturnClick(); });
+    program.ProductDlg().SeteInfFilePath(package);
+    loop.Invoke([&] { program.ProductDlg().NextClick(); });
 
     // The connection window with an address typed in, and the two settings windows it opens.
     loop.Invoke([&] { program.StartDlg().bOKClick(); });

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/Program.h"
@@ -118,6 +120,56 @@ TEST(Views, TypingAndClickingReachTheModels) {
     QTest::mouseClick(sv.bReturn(), Qt::LeftButton);
     EXPECT_TRUE(pv.isVisible());
     EXPECT_FALSE(sv.isVisible());
+}
+
+// A long release or patch file name takes a third or fourth line; past that it is shortened in
+// the middle, its start and extension kept and the whole text a hover away.
+TEST(Views, LongFileNamesFitThePlanWindow) {
+    struct Case {
+        const char* key;  // the package file's line naming the file
+        std::string name;
+        bool whole;  // shown in full
+    } cases[] = {
+        {"[Release File]\nRelFile=", "vx500-firmware-release-2.4.0.rez", true},
+        {"[Release File]\nRelFile=", "vx500-firmware-release-2.4.0-with-all-options.rez", true},
+        {"[Patch File]\nPatFile=", "vx500-firmware-patch-for-2.4.0-customer-special-build-fix.paz", true},
+        {"[Release File]\nRelFile=",
+         "vx500-firmware-release-2.4.0-built-for-the-laboratory-with-every-option-and-every-debugging-aid-"
+         "switched-on-for-field-trials.rez",
+         false},
+    };
+    for (const Case& c : cases) {
+        Gui g;
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("pkg.ini");
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[Type]\nModel=VX500\n[Version]\nVersion=2.4.0\n" + std::string(c.key) + c.name + "\n").c_str());
+        f.close();
+        g.program.ProductDlg().SeteInfFilePath(S(ini));
+        QTest::mouseClick(g.views.ProductDlg().Next(), Qt::LeftButton);
+        StartDlgView& sv = g.views.StartDlg();
+        ASSERT_TRUE(sv.isVisible()) << c.name;
+        WrappedText* msg = sv.welcomeMsg1();
+        EXPECT_LE(msg->neededHeight(), msg->height()) << c.name;
+        // It grows upwards from its designed place and keeps clear of the preparation text.
+        EXPECT_GE(msg->height(), 47);
+        EXPECT_LE(msg->geometry().top(), 20);
+        EXPECT_GE(msg->geometry().top(), 0);
+        EXPECT_LE(msg->geometry().bottom() + 8, sv.welcomeMsg2()->geometry().top()) << c.name;
+        const QString full = Q(g.program.StartDlg().welcomeMsg1());
+        ASSERT_TRUE(full.contains(Q(c.name)));
+        if (c.whole) {
+            EXPECT_EQ(msg->text(), full) << c.name;
+            EXPECT_TRUE(msg->toolTip().isEmpty());
+        } else {
+            const QString shown = msg->text();
+            EXPECT_TRUE(shown.startsWith("このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0のﾘﾘｰｽﾌｧｲﾙvx500-firmware-release")) << S(shown);
+            EXPECT_TRUE(shown.contains(QChar(0x2026))) << S(shown);
+            EXPECT_TRUE(shown.endsWith("field-trials.rez をｲﾝｽﾄｰﾙします。")) << S(shown);
+            EXPECT_EQ(msg->toolTip(), full);
+        }
+    }
 }
 
 TEST(Views, CloseBoxRunsTheExitQuestion) {
