@@ -93,6 +93,20 @@ TEST_P(Frame, AfterARefusalTheExitButtonClosesTheChannelAndAsksAgain) {
     EXPECT_EQ(h.op.Boxes().size(), 3u);
 }
 
+TEST_P(Frame, ShowingResetsTheContextAndListsThePackageFilesInOrder) {
+    Harness h(GetParam(), "");
+    h.plan.patchFile = "vx5-240-01.paz";
+    h.plan.helpFile = "vx5-240.hlp";
+    h.plan.otherFiles = "a.cfg,long-name.txt,x";
+    ASSERT_TRUE(h.Start());
+    EXPECT_EQ(h.status.Ctx.InstState, stListFiles);
+    EXPECT_EQ(h.status.Ctx.TransferList,
+              "vx5-240.rez\r\nvx5-240-01.paz\r\nvx5-240.hlp\r\na.cfg\r\nlong-name.txt\r\nx\r\n");
+    EXPECT_TRUE(h.status.Ctx.AdvanceFile);
+    EXPECT_TRUE(h.status.ImageVisible(1));
+    for (int n = 2; n <= 5; ++n) EXPECT_FALSE(h.status.ImageVisible(n));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Frame, testing::Values(Path::Telnet, Path::Serial),
                          [](const testing::TestParamInfo<Path>& i) { return PathName(i.param); });
 
