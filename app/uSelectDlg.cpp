@@ -7,10 +7,12 @@
 #include "uStartDlg.h"
 #include "TFTPSetDlg.h"
 #include "console/uGblMthod.h"
+#include "console/uLoginDlg.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/net/HostInfo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
+#include "sequence/uStatusDlg.h"
 
 TSelectDlg::TSelectDlg(const AppServices& services, WizardWindows& windows)
     : Form(services.loop, "TSelectDlg"), services_(services), windows_(windows) {
@@ -172,9 +174,8 @@ void TSelectDlg::ICMPClientReply(const EchoResult& result) {
 }
 
 void TSelectDlg::OpenLogin() {
-    // Saying so is better than pretending to go on to a window this program lacks.
-    services_.dialogs.Information(
-        "お知らせ",
-        "このバージョンにはログイン画面がまだ組み込まれていないため、ここから先へは進めません。\r\n"
-        "インストールは行われていません。");
+    windows_.StatusDlg->Timer2.SetInterval(ControlPath() == 1 ? kSerialStepMs : kIPStepMs);
+    // From here the console channel hands what the router sends to the login.
+    windows_.LoginDlg->SetLoginActive(true);
+    windows_.LoginDlg->ShowModal();
 }

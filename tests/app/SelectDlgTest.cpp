@@ -14,6 +14,8 @@
 #include "app/uSerialSetDlg.h"
 #include "app/uStartDlg.h"
 #include "console/ConsoleChannel.h"
+#include "console/uLoginDlg.h"
+#include "sequence/uStatusDlg.h"
 #include "transport/uProgressDlg.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/VirtualLoop.h"
@@ -206,6 +208,42 @@ TEST(Connection, OutcomesOfTheEchoRequests) {
         const bool noAnswer = !c.op.Boxes().empty() && c.op.Boxes()[0].caption == "通信エラー";
         EXPECT_EQ(noAnswer, k.noAnswerBox) << k.what;
         EXPECT_TRUE(c.errors.empty()) << k.what;
+    }
+}
+
+TEST(Connection, AReplyOpensTheLoginModalWithTheStepPeriodOfThePath) {
+    for (int path : {0, 1}) {
+        Connection c;
+        TLoginDlg& login = *c.program->Windows().LoginDlg;
+        TStatusDlg& status = *c.program->Windows().StatusDlg;
+        status.Timer2.SetInterval(1);
+        struct Seen {
+            bool modal, loginActive, checking;
+            int stepMs;
+            Cursor cursor;
+            std::int64_t at;
+        };
+        std::vector<Seen> seen;
+        login.Subscribe([&](FormEvent e) {
+            if (e == FormEvent::Shown)
+                seen.push_back({login.Modal(), login.LoginActive(), c.select().Checking(), status.Timer2.Interval(),
+                                c.op.GetCursor(), c.loop.Now()});
+        });
+        c.Click([&] { c.select().SelectRadioGroup(path); });
+        c.echo.Then(EchoOutcome::TimedOut);
+        c.echo.Then(EchoOutcome::Reply);
+        c.Check("192.168.1.1");
+
+        ASSERT_EQ(seen.size(), 1u) << path;
+        EXPECT_EQ(c.echo.Requests().size(), 2u);
+        EXPECT_TRUE(seen[0].modal);
+        EXPECT_TRUE(seen[0].loginActive) << "set before the window shows";
+        EXPECT_FALSE(seen[0].checking);
+        EXPECT_EQ(seen[0].cursor, Cursor::Default);
+        EXPECT_EQ(seen[0].stepMs, path == 1 ? 1500 : 1000);
+        EXPECT_EQ(seen[0].at, 5000 + ScriptedEcho::kRoundTripMs) << "straight after the second request's reply";
+        EXPECT_TRUE(c.op.Boxes().empty());
+        EXPECT_FALSE(status.Timer2.Enabled()) << "only the period is set; the sequence has not started";
     }
 }
 
