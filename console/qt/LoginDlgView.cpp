@@ -119,6 +119,11 @@ void LoginDlgView::ApplyFocus() {
     if (QWidget* w = WidgetOf(wanted); w && w->isEnabled()) w->setFocus(Qt::OtherFocusReason);
 }
 
+QWidget* LoginDlgView::InitialFocus() {
+    QWidget* w = WidgetOf(static_cast<int>(model_.ActiveControl()));
+    return w && w->isEnabled() ? w : nullptr;
+}
+
 void LoginDlgView::Refresh() {
     label1_->setText(Lines(model_.Label1()));
     // Rewriting an unchanged text would move the operator's cursor.

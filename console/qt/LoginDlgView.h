@@ -23,6 +23,8 @@ public:
 protected:
     void Refresh() override;
     void showEvent(QShowEvent* event) override;
+    // The control the model asks for (the password edit at each show), not the tab order's first.
+    QWidget* InitialFocus() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include "../ScriptedEcho.h"
 #include "app/Program.h"
@@ -155,6 +156,27 @@ TEST(ConnectionViews, AddressFieldTakesDigitsDotsAndBackspaceAndEnterRunsOK) {
     EXPECT_TRUE(g.select().isEnabled());
     EXPECT_EQ(g.op.GetCursor(), Cursor::Default);
     EXPECT_EQ(e->text(), QString("192.168.1.1"));
+}
+
+TEST(ConnectionViews, AnEchoReplyOpensTheLoginWithTheFocusInThePassword) {
+    Gui g;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&g.select()));
+    QTest::keyClicks(g.select().eIPAddr(), "127.0.0.2");
+    g.echo.Then(EchoOutcome::Reply);
+    // The login window runs modal; look at it from inside its run, then cancel it.
+    QString focused;
+    bool modal = false;
+    QTimer::singleShot(300, [&] {
+        QWidget* login = QApplication::activeModalWidget();
+        modal = login && login->windowTitle() == QString("ﾛｸﾞｲﾝ");
+        if (QWidget* f = QApplication::focusWidget()) focused = f->objectName();
+        if (login)
+            if (auto* cancel = login->findChild<QPushButton*>("bCancel")) cancel->click();
+    });
+    QTest::keyClick(g.select().eIPAddr(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modal || !focused.isEmpty(); }, 5000));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(focused, QString("txtUserPass"));
 }
 
 TEST(ConnectionViews, BadAddressPutsTheFocusBackWithTheTextSelected) {
