@@ -66,5 +66,7 @@ void TProductDlg::WriteLogs() {
     // Before the status window exists there is no status text, and so nothing to write.
     if (!windows_.StatusDlg) return;
     LogWriter writer(services_.clock, services_.dialogs);
-    writer.WriteRunLogs(*windows_.StatusDlg, startupDir_, tempFolder_, errorExit_);
+    for (const LogWriter::Written& w :
+         writer.WriteRunLogs(*windows_.StatusDlg, startupDir_, tempFolder_, errorExit_).written)
+        lastLogs_.push_back(w.path);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "AppServices.h"
 #include "WizardWindows.h"
@@ -45,6 +46,9 @@ public:
     void FormCloseQuery(bool& canClose) override;
     void FormClose(CloseAction& action) override;
 
+    // The log files the exit handling wrote, wherever they went.
+    const std::vector<std::string>& LastLogs() const { return lastLogs_; }
+
     // True once the main window has closed: the program ends.
     bool Closed() const { return closed_; }
     // Told when the main window has closed.
@@ -62,4 +66,5 @@ private:
     bool closeRefused_ = false;
     bool errorExit_ = false;
     bool closed_ = false;
+    std::vector<std::string> lastLogs_;
 };

@@ -8,6 +8,11 @@ std::filesystem::path PathFromUtf8(const std::string& path) {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
+std::string Utf8FromPath(const std::filesystem::path& path) {
+    const std::u8string u = path.u8string();
+    return std::string(u.begin(), u.end());
+}
+
 bool IsExistingFile(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include <string>
 
 std::filesystem::path PathFromUtf8(const std::string& path);
+std::string Utf8FromPath(const std::filesystem::path& path);
 
 // True when path names an existing plain file: not a folder, and not a pipe or device, whose
 // reading may wait for a writer or never end.

@@ -1,0 +1,80 @@
+#pragma once
+// morvane-cli's operator of the windows: the program's own composition root and window models,
+// driven as an operator would drive them (the package path, Next, Next, the control path and
+// address, OK, the login), with what the windows show printed instead of drawn: the status
+// window's router text, the step markers as "[n/5] caption" lines and one progress line per
+// file. It tells how the run ended, as morvane-cli's exit status.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "CliOptions.h"
+#include "ConsoleOperator.h"
+#include "RunReport.h"
+#include "platform/loop/Timer.h"
+
+class EventLoop;
+class Program;
+
+class CliFrontEnd {
+public:
+    struct Output {
+        std::function<void(const std::string&)> out;
+        bool outIsTerminal = false;  // progress lines redraw in place
+    };
+
+    CliFrontEnd(EventLoop& loop, Program& program, ConsoleOperator& op, const CliOptions& options, std::string password,
+                Output output, std::function<bool()> interrupted);
+    CliFrontEnd(const CliFrontEnd&) = delete;
+    CliFrontEnd& operator=(const CliFrontEnd&) = delete;
+    ~CliFrontEnd();
+
+    // Starts the program and runs it to its end; the exit status.
+    int Run();
+
+    // What the run did, for --report (the logs are filled in by the caller).
+    const RunReport& Report() const { return report_; }
+
+    // How often the front end looks at the windows for an ending they leave to the operator.
+    static constexpr int kWatchMs = 200;
+
+private:
+    enum class Phase { Package, Plan, Connect, Login, Install, Ending };
+
+    void Watch();
+    void OnStatusChanged();
+    void OnProgressEvent(int event);
+    void DriveConnection();
+    void DriveLogin();
+    void End(int status);
+    void EndProgram();
+    int Outcome() const;
+    void Print(const std::string& text);
+
+    EventLoop& loop_;
+    Program& program_;
+    ConsoleOperator& op_;
+    const CliOptions& options_;
+    std::string password_;
+    Output output_;
+    std::function<bool()> interrupted_;
+    Timer watch_;
+    RunReport report_;
+
+    Phase phase_ = Phase::Package;
+    int status_ = -1;  // decided exit status, -1 while running
+    bool succeeded_ = false;
+    bool interruptedSeen_ = false;
+    std::size_t printedStatus_ = 0;
+    int marker_ = 0;
+    std::size_t errorsAtLogin_ = 0;
+    bool loginTyped_ = false;
+    int subscriptions_[3] = {0, 0, 0};
+
+    // The file being transferred.
+    std::string file_;
+    std::int64_t fileStartMs_ = 0;
+    std::int64_t fileBytes_ = 0;
+    int lastPercentShown_ = -1;
+};

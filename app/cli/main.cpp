@@ -1,0 +1,139 @@
+// morvane-cli: the install from a terminal or a script, with the program's own windows' models,
+// texts, checks and logs, and a console operator in place of the windows and boxes.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "CliFrontEnd.h"
+#include "CliOptions.h"
+#include "ConsoleOperator.h"
+#include "Interrupt.h"
+#include "Terminal.h"
+#include "app/Program.h"
+#include "app/uProductDlg.h"
+#include "platform/files/FileIO.h"
+#include "platform/files/Folders.h"
+#include "platform/loop/Clock.h"
+#include "platform/loop/PollLoop.h"
+#include "platform/net/HostInfo.h"
+#include "platform/net/IcmpEcho.h"
+#include "platform/text/WinText.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/SingleInstance.h"
+
+namespace {
+
+// There is nobody to pick a file: the package is named on the command line.
+class NoFileDialog : public FileDialog {
+public:
+    std::optional<std::string> OpenFile(const std::string&, const std::vector<FileFilterEntry>&,
+                                        const std::string&) override {
+        return std::nullopt;
+    }
+};
+
+void Out(const std::string& s) {
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fflush(stdout);
+}
+void Err(const std::string& s) {
+    std::fflush(stdout);
+    std::fwrite(s.data(), 1, s.size(), stderr);
+    std::fflush(stderr);
+}
+
+int Refuse(const std::string& why) {
+    Err("morvane-cli: " + why + "\n");
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const CliParse parsed = ParseCliOptions(args);
+    if (parsed.options.help) {
+        Out(CliUsage());
+        return kExitSuccess;
+    }
+    if (!parsed.error.empty()) return Refuse(parsed.error + " (see morvane-cli --help)");
+    const CliOptions& options = parsed.options;
+
+    AnswerPolicy answer;
+    if (options.answer) answer = *options.answer;
+    else if (StdinIsTerminal()) answer = AnswerPolicy::Ask;
+    else return Refuse("no terminal to ask the install's questions on: give --answer yes or --answer no");
+    const AnswerPolicy restart = options.restart ? *options.restart : answer;
+
+    std::string password;
+    if (options.passwordEnv) {
+        const char* value = std::getenv(options.passwordEnv->c_str());
+        if (!value) return Refuse("the environment variable " + *options.passwordEnv + " (--password-env) is not set");
+        password = value;
+    } else if (std::optional<std::string> typed = ReadPasswordNoEcho("Password for " + options.user + ": ")) {
+        password = *typed;
+    } else {
+        return Refuse("no terminal to ask the password on: give it with --password-env VAR");
+    }
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string logDir = CurrentFolder();
+    if (options.logDir) {
+        const fs::path dir = PathFromUtf8(*options.logDir);
+        fs::create_directories(dir, ec);
+        if (!fs::is_directory(dir, ec)) return Refuse("--log-dir " + *options.logDir + " is no folder that can be made");
+        logDir = Utf8FromPath(fs::absolute(dir, ec));
+    }
+    // The package window reads its path against the start folder, which --log-dir moves.
+    const std::string package = Utf8FromPath(fs::absolute(PathFromUtf8(options.package), ec));
+
+    // Runs against different routers may go side by side, but not on one TFTP port.
+    const int tftpPort = options.tftpPort ? *options.tftpPort : 69;
+    SingleInstance portLock(std::string(Program::kInstanceLock) + "-tftp-" + std::to_string(tftpPort));
+    if (!portLock.Acquire()) {
+        if (portLock.Error().empty())
+            return Refuse("another morvane-cli run serves TFTP on port " + std::to_string(tftpPort) +
+                          "; give this one another --tftp-port");
+        Err("morvane-cli: running without the TFTP port lock: " + portLock.Error() + "\n");
+    }
+
+    PollLoop loop;
+    ConsoleOperator op({Out, Err, ReadStdinLine}, answer, restart, options.quiet);
+    loop.SetErrorHandler([&op](const std::string& text) { op.Error(Program::kTitle, text); });
+    NoFileDialog files;
+    SystemClock clock;
+    SystemHostInfo host;
+    std::unique_ptr<IcmpEcho> echo = CreateSystemIcmpEcho(loop);
+    AppServices services{loop, op, op, files, clock, host, echo.get()};
+    StartupInfo startup{{package}, logDir, ExecutableFolder(), TempFolder()};
+    if (options.telnetPort) startup.telnetPort = static_cast<std::uint16_t>(*options.telnetPort);
+    startup.tftpPort = static_cast<std::uint16_t>(tftpPort);
+
+    CatchInterrupts();
+    int status;
+    RunReport report;
+    {
+        Program program(services, startup);
+        CliFrontEnd front(loop, program, op, options, password, {Out, StdoutIsTerminal()}, Interrupted);
+        status = front.Run();
+        report = front.Report();
+        for (const std::string& log : program.ProductDlg().LastLogs()) {
+            report.logs.push_back(log);
+            if (!options.quiet) Out("[info] log: " + log + "\n");
+        }
+    }
+
+    const char* words[] = {"completed", "failed", "refused by the package window", "refused", "interrupted"};
+    Out(std::string("morvane-cli: ") + words[status] + " (exit status " + std::to_string(status) + ")\n");
+    if (options.report) {
+        std::string why;
+        if (!WriteFileBytes(*options.report, report.ToJson(), why))
+            Err("morvane-cli: the report " + *options.report + " could not be written: " + why + "\n");
+    }
+    return status;
+}

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# morvane-cli as a script runs it: the program, its TFTP server and the simulated router as
+# separate processes on loopback, on high ports, in real time.
+#   cli_install.sh BUILD_DIR SOURCE_DIR CASE
+# CASE: telnet, serial, refused, failure, interrupt, nopassword, usage, sameport.
+# Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one).
+set -u
+build=$1 src=$2 case=$3
+cli=$build/morvane-cli
+sim=$build/tools/routersim/routersim
+package=$src/examples/package/vx500-240.ini
+password=friend-$RANDOM-secret
+work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-cli-$case.XXXXXX")
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL ($case): $*"; echo "--- stdout"; cat "$work/out" 2>/dev/null; echo "--- stderr"; cat "$work/err" 2>/dev/null; exit 1; }
+
+if [ "$(id -u)" -ne 0 ]; then
+  range=$(cat /proc/sys/net/ipv4/ping_group_range 2>/dev/null || echo "1 0")
+  set -- $range
+  gid=$(id -g)
+  if ! { [ "$gid" -ge "$1" ] && [ "$gid" -le "$2" ]; }; then
+    echo "SKIP: no ICMP echo for this user (root or net.ipv4.ping_group_range needed)"
+    exit 77
+  fi
+fi
+
+free_port() {  # a port nothing listens on, TCP or UDP
+  while :; do
+    p=$((20000 + RANDOM % 30000))
+    if ! ss -Htuln "( sport = :$p )" 2>/dev/null | grep -q .; then echo "$p"; return; fi
+  done
+}
+tport=$(free_port)
+uport=$(free_port)
+
+# The router in good order, with a compaction of one second so that the run stays short.
+scenario=$work/router.ini
+sed -e 's/^compaction_run = .*/compaction_run = 1/' -e "s/^password = .*/password = $password/" \
+  "$src/examples/router/normal.ini" > "$scenario"
+case $case in
+  refused) sed -i 's/^release = .*/release = 2.5.0/' "$scenario" ;;  # newer than the package
+  failure) sed -i 's/^product = .*/product = VX900/' "$scenario" ;;  # not the package's model
+esac
+
+start_router() {
+  "$sim" --scenario "$scenario" --listen "127.0.0.2:$tport" --tftp-port "$uport" --tftp-server 127.0.0.1 \
+    --pty "$work/console" --quiet 2>"$work/sim.err" &
+  sim_pid=$!
+  for _ in $(seq 100); do
+    [ -e "$work/console" ] && ss -Htln "( sport = :$tport )" | grep -q . && return 0
+    sleep 0.1
+  done
+  fail "the simulated router did not start: $(cat "$work/sim.err")"
+}
+
+run_cli() {  # extra options...; exec'd, so that "run_cli ... &" gives the program's own pid
+  MORVANE_TEST_PW=$password exec "$cli" --address 127.0.0.2 --telnet-port "$tport" --tftp-port "$uport" \
+    --password-env MORVANE_TEST_PW --log-dir "$work/logs" --report "$work/report.json" "$@" "$package" \
+    >"$work/out" 2>"$work/err" </dev/null
+}
+
+expect_status() { [ "$1" -eq "$2" ] || fail "exit status $1, expected $2"; }
+expect_out() { grep -qF -- "$1" "$work/out" || fail "no \"$1\" on stdout"; }
+expect_err() { grep -qF -- "$1" "$work/err" || fail "no \"$1\" on stderr"; }
+expect_logs() {  # status-log-count debug-log(yes|no)
+  n=$(find "$work/logs" -name '??????_??????.log' 2>/dev/null | wc -l)
+  [ "$n" -eq "$1" ] || fail "$n status logs, expected $1"
+  if [ "$2" = yes ]; then [ -s "$work/logs/debug.log" ] || fail "no debug.log"
+  else [ ! -e "$work/logs/debug.log" ] || fail "a debug.log after a run that did not fail"; fi
+}
+no_password_anywhere() {
+  if grep -rqF -- "$password" "$work/out" "$work/err" "$work/logs" "$work/report.json" 2>/dev/null; then
+    fail "the password shows in the output, the report or the logs"
+  fi
+}
+expect_report() {  # outcome
+  python3 - "$work/report.json" "$1" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+assert r["outcome"] == sys.argv[2], r["outcome"]
+PY
+}
+
+case $case in
+  telnet|serial)
+    start_router
+    extra=(--answer yes --restart yes)
+    [ "$case" = serial ] && extra+=(--serial "$work/console")
+    (run_cli "${extra[@]}")
+    expect_status $? 0
+    for s in "[1/5] 1.ﾛｸﾞｲﾝ" "[3/5] 3.ﾌｧｰﾑｳｴｱﾌｧｲﾙの転送" "[5/5] 5.ｼｽﾃﾑの再起動" \
+             "[transfer] vx5-240.rez 100% 6144/6144 bytes" "[transfer] vx5-240-01.paz 100%" \
+             "[question] インストール完了" "[answer] はい" "[info]   バージョンアップが完了しました。" \
+             "load file=vx5-240.rez server=127.0.0.1 dest=flash" "morvane-cli: completed (exit status 0)"; do
+      expect_out "$s"
+    done
+    expect_logs 1 no
+    expect_report success
+    python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+assert r["router_before"] == {"model": "VX500", "version": "2.3.0"}, r["router_before"]
+assert [f["name"] for f in r["files_sent"]] == ["vx5-240.rez", "vx5-240-01.paz", "vx5-240.hlp"], r["files_sent"]
+assert r["files_sent"][0]["bytes"] == 6144
+assert r["questions"][-1]["title"] == "インストール完了" and r["questions"][-1]["answer"] == "yes"
+assert len(r["logs"]) == 1
+PY
+    ;;
+  refused)
+    start_router
+    (run_cli --answer no)
+    expect_status $? 3
+    expect_out "[question] バージョンチェック"
+    expect_out "[answer] いいえ"
+    # The status window has shown nothing yet (the system check's replies are not shown).
+    expect_logs 0 no
+    expect_report refused
+    ;;
+  failure)
+    start_router
+    (run_cli --answer yes)
+    expect_status $? 1
+    expect_err "[error] 機種チェック"
+    expect_logs 0 no
+    expect_report failure
+    ;;
+  interrupt)
+    start_router
+    run_cli --answer yes --restart no &
+    pid=$!
+    for _ in $(seq 600); do grep -qF "[3/5]" "$work/out" 2>/dev/null && break; sleep 0.1; done
+    grep -qF "[3/5]" "$work/out" || { kill "$pid"; fail "the install never reached the transfer"; }
+    kill -INT "$pid"
+    wait "$pid"
+    expect_status $? 4
+    expect_out "morvane-cli: interrupted (exit status 4)"
+    expect_logs 1 yes
+    expect_report interrupted
+    ;;
+  nopassword)
+    "$cli" --address 127.0.0.2 --answer yes "$package" >"$work/out" 2>"$work/err" </dev/null
+    expect_status $? 2
+    expect_err "no terminal to ask the password on: give it with --password-env VAR"
+    "$cli" --address 127.0.0.2 --password-env MORVANE_NO_SUCH_VARIABLE_SET --answer yes "$package" \
+      >"$work/out" 2>"$work/err" </dev/null
+    expect_status $? 2
+    expect_err "MORVANE_NO_SUCH_VARIABLE_SET (--password-env) is not set"
+    MORVANE_TEST_PW=x "$cli" --address 127.0.0.2 --password-env MORVANE_TEST_PW "$package" \
+      >"$work/out" 2>"$work/err" </dev/null
+    expect_status $? 2
+    expect_err "no terminal to ask the install's questions on"
+    ;;
+  usage)
+    "$cli" --address 127.0.0.2 --baud 12345 "$package" >"$work/out" 2>"$work/err" </dev/null
+    expect_status $? 2
+    "$cli" --help >"$work/out" 2>"$work/err"
+    expect_status $? 0
+    expect_out "Exit status:"
+    # A package file the package window refuses.
+    printf '[Type]\nModel=VX500\n' > "$work/empty.ini"
+    MORVANE_TEST_PW=x "$cli" --address 127.0.0.2 --password-env MORVANE_TEST_PW --answer yes \
+      --tftp-port "$uport" --log-dir "$work/logs" "$work/empty.ini" >"$work/out" 2>"$work/err" </dev/null
+    expect_status $? 2
+    grep -q '^\[error\]' "$work/err" || fail "no error box for the refused package"
+    ;;
+  sameport)
+    start_router
+    run_cli --answer yes --restart no &
+    pid=$!
+    for _ in $(seq 100); do grep -qF "[1/5]" "$work/out" 2>/dev/null && break; sleep 0.1; done
+    MORVANE_TEST_PW=x "$cli" --address 127.0.0.3 --tftp-port "$uport" --password-env MORVANE_TEST_PW --answer yes \
+      "$package" >"$work/out2" 2>"$work/err2" </dev/null
+    second=$?
+    kill -INT "$pid"; wait "$pid"
+    [ "$second" -eq 2 ] || fail "second run on the same TFTP port: exit status $second"
+    grep -qF "another morvane-cli run serves TFTP on port $uport" "$work/err2" || fail "$(cat "$work/err2")"
+    ;;
+  *) echo "unknown case $case"; exit 2 ;;
+esac
+no_password_anywhere
+echo "ok ($case)"
