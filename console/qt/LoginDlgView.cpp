@@ -69,7 +69,7 @@ LoginDlgView::LoginDlgView(TLoginDlg& model, QWidget* parent) : FormView(model, 
     connect(bCancel_, &QPushButton::clicked, this, [this] { Invoke([this] { model_.bCancelClick(); }); });
 
     // The operator moving the focus (mouse, Tab) is told to the model without a redraw.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         TLoginDlg::Control c = TLoginDlg::Control::None;
         if (now == txtUserName_) c = TLoginDlg::Control::txtUserName;
         else if (now == txtUserPass_) c = TLoginDlg::Control::txtUserPass;
@@ -82,6 +82,8 @@ LoginDlgView::LoginDlgView(TLoginDlg& model, QWidget* parent) : FormView(model, 
 
     Refresh();
 }
+
+LoginDlgView::~LoginDlgView() { disconnect(focusWatch_); }
 
 bool LoginDlgView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || (watched != txtUserName_ && watched != txtUserPass_))

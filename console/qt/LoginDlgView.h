@@ -13,6 +13,7 @@ class LoginDlgView : public FormView {
     Q_OBJECT
 public:
     explicit LoginDlgView(TLoginDlg& model, QWidget* parent = nullptr);
+    ~LoginDlgView() override;
 
     QLineEdit* txtUserName() const { return txtUserName_; }
     QLineEdit* txtUserPass() const { return txtUserPass_; }
@@ -41,4 +42,7 @@ private:
     QPushButton* bCancel_;
     // The model's focus last put on screen; a new value from the model moves the focus.
     int appliedFocus_ = -1;
+    // The application's focus changes, followed while this view exists: the widgets going
+    // away as the view is destroyed move the focus too.
+    QMetaObject::Connection focusWatch_;
 };
