@@ -374,6 +374,7 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
             FinishLoad(session, file, false, r.size, 0, kNoSpace);
             return;
         }
+        if (OnFileStored) OnFileStored(*flash_.Find(file));
         FinishLoad(session, file, true, r.size, r.hash, kTransferOk);
     });
     if (!started) {

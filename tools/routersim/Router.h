@@ -41,6 +41,8 @@ public:
     void SetTftpServer(const std::string& address) { tftpServer_ = address; }
     // Events worth a line in the program's log (never a password).
     std::function<void(const std::string&)> OnLog;
+    // A load has stored a file in the flash.
+    std::function<void(const Flash::File&)> OnFileStored;
 
     const Scenario& Config() const { return scenario_; }
     const Flash& FlashFiles() const { return flash_; }

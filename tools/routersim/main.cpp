@@ -19,18 +19,20 @@ namespace {
 
 const char* const kUsage =
     "usage: routersim --scenario FILE [--listen ADDR:PORT] [--pty PATH] [--tftp-port N]\n"
-    "                 [--tftp-server ADDR] [--quiet]\n"
+    "                 [--tftp-server ADDR] [--flash-dir DIR] [--quiet]\n"
     "  --scenario FILE     what the router is and which faults it injects (INI)\n"
-    "  --listen ADDR:PORT  telnet address (default 127.0.0.2:23)\n"
+    "  --listen ADDR:PORT  telnet address (default 127.0.0.2:23; port 0 takes a free one, which\n"
+    "                      the first log line shows)\n"
     "  --pty PATH          also serve the serial console on a pseudo-terminal linked at PATH\n"
     "  --tftp-port N       port of the TFTP server that \"load\" fetches from (default 69)\n"
     "  --tftp-server ADDR  fetch from ADDR instead of the address the load command names\n"
+    "  --flash-dir DIR     also write each file loaded into the flash to DIR, for checking\n"
     "  --quiet             no log lines on standard error\n";
 
-bool ParsePort(const std::string& s, std::uint16_t& port) {
+bool ParsePort(const std::string& s, std::uint16_t& port, long min = 1) {
     if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
     const long v = std::strtol(s.c_str(), nullptr, 10);
-    if (v < 1 || v > 65535) return false;
+    if (v < min || v > 65535) return false;
     port = static_cast<std::uint16_t>(v);
     return true;
 }
@@ -47,7 +49,7 @@ void LogLine(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scenarioPath, listenAddress = "127.0.0.2", ptyPath, tftpServer;
+    std::string scenarioPath, listenAddress = "127.0.0.2", ptyPath, tftpServer, flashDir;
     std::uint16_t listenPort = 23;
     std::uint16_t tftpPort = 0;
     bool quiet = false;
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
         std::string v;
         if (arg == "--scenario" && value(scenarioPath)) continue;
         if (arg == "--pty" && value(ptyPath)) continue;
+        if (arg == "--flash-dir" && value(flashDir)) continue;
         if (arg == "--quiet") {
             quiet = true;
             continue;
@@ -80,7 +83,7 @@ int main(int argc, char** argv) {
             auto colon = v.rfind(':');
             std::uint32_t ip = 0;
             if (colon != std::string::npos && SocketAddress::ParseIp(v.substr(0, colon), ip) &&
-                ParsePort(v.substr(colon + 1), listenPort)) {
+                ParsePort(v.substr(colon + 1), listenPort, 0)) {
                 listenAddress = v.substr(0, colon);
                 continue;
             }
@@ -120,6 +123,20 @@ int main(int argc, char** argv) {
     if (!quiet) router.OnLog = LogLine;
     if (tftpPort != 0) router.SetTftpPort(tftpPort);
     if (!tftpServer.empty()) router.SetTftpServer(tftpServer);
+    if (!flashDir.empty()) {
+        router.OnFileStored = [flashDir](const Flash::File& f) {
+            // A flash file name is one name: nothing that would lead out of the folder.
+            if (f.name.empty() || f.name == "." || f.name == ".." || f.name.find('/') != std::string::npos) {
+                LogLine("not written to the flash folder: \"" + f.name + "\"");
+                return;
+            }
+            const std::string path = flashDir + "/" + f.name;
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            if (!out || std::fwrite(f.data.data(), 1, f.data.size(), out) != f.data.size())
+                LogLine("cannot write " + path);
+            if (out) std::fclose(out);
+        };
+    }
     if (!router.Listen(listenAddress, listenPort, error)) {
         std::cerr << "routersim: " << error << "\n";
         if (listenPort < 1024)
