@@ -1,5 +1,6 @@
 #include "TFTPsrv.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "TFTPRequestName.h"
@@ -27,13 +28,15 @@ const char* const kSocketLayerFailed = "Winsockの初期化に失敗しました
 TTFTPsrv::TTFTPsrv(EventLoop& loop) : TTFTPsrv(loop, EnsureSocketsStarted) {}
 
 TTFTPsrv::TTFTPsrv(EventLoop& loop, SocketLayerStart startSocketLayer)
-    : loop_(loop), startSocketLayer_(std::move(startSocketLayer)), socket_(loop), waitTimer_(loop, 1000) {
-    waitTimer_.OnTimer = [this] { TimerTick(); };
+    : loop_(loop),
+      startSocketLayer_(std::move(startSocketLayer)),
+      socket_(loop),
+      readAhead_(std::make_unique<std::uint8_t[]>(ReadAheadSize)) {
     socket_.OnReadable = [this] { ReceivePacket(); };
 }
 
 TTFTPsrv::~TTFTPsrv() {
-    waitTimer_.SetEnabled(false);
+    CancelTick();
     file_.Close();
     socket_.Close();
 }
@@ -78,9 +81,45 @@ void TTFTPsrv::Stop() {
 
 void TTFTPsrv::EndTransfer() {
     state_ = tsIdle;
-    waitTimer_.SetEnabled(false);
+    StopWait();
+    CancelTick();
     tickCount_ = 0;
     file_.Close();
+}
+
+void TTFTPsrv::StartWait() {
+    waitStart_ = loop_.Now();
+    tickCount_ = 0;
+    waiting_ = true;
+    // A tick due earlier than a second from now finds the wait younger than a second and is
+    // set again then; only a missing tick, or one due too late, is set now.
+    const std::int64_t due = waitStart_ + 1000;
+    if (tickTimer_ == 0 || tickDue_ > due) ArmTick(due);
+}
+
+void TTFTPsrv::ArmTick(std::int64_t due) {
+    CancelTick();
+    tickDue_ = due;
+    tickTimer_ = loop_.AddTimer(due, [this] { WaitTick(); });
+}
+
+void TTFTPsrv::CancelTick() {
+    if (tickTimer_ != 0) loop_.CancelTimer(tickTimer_);
+    tickTimer_ = 0;
+}
+
+void TTFTPsrv::WaitTick() {
+    tickTimer_ = 0;
+    if (!waiting_) return;
+    const std::int64_t due = waitStart_ + 1000 * (static_cast<std::int64_t>(tickCount_) + 1);
+    if (loop_.Now() < due) {
+        ArmTick(due);
+        return;
+    }
+    // The next second is set before the tick is handled, as a timer's next period is: a
+    // handler that runs the loop (a message box) keeps the wait ticking.
+    ArmTick(due + 1000);
+    TimerTick();
 }
 
 void TTFTPsrv::RaiseError(int code, const std::string& text) {
@@ -172,6 +211,8 @@ void TTFTPsrv::HandleReadRequest(const std::uint8_t* data, std::size_t len, cons
     }
     peer_ = from;
     lastBlock_ = false;
+    aheadPos_ = aheadLen_ = 0;
+    aheadEnd_ = false;
     blockCounter_ = 0;
     total_ = 0;
     lastBytes_ = 0;
@@ -186,7 +227,7 @@ void TTFTPsrv::SendBlock() {
     if (state_ == tsSendNext) {
         retryCount_ = 0;
         ++blockCounter_;
-        const long n = file_.Read(sendBuffer_ + 4, BlockSize);
+        const long n = ReadBlock();
         if (n < 0) {
             // The client learns it by an ERROR packet, the program by OnError.
             const int err = file_.Error();
@@ -208,20 +249,42 @@ void TTFTPsrv::SendBlock() {
     }
     // A lost or failed send is made good by the wait and its resends.
     socket_.SendTo(sendBuffer_, 4 + lastBytes_, peer_);
-    tickCount_ = 0;
-    waitTimer_.SetEnabled(true);
+    StartWait();
     state_ = tsWaitAck;
     if (lastBlock_) file_.Close();
 }
 
+long TTFTPsrv::ReadBlock() {
+    // The read-ahead holds whole blocks, so a block never spans two reads but at the end.
+    std::size_t got = 0;
+    while (got < BlockSize) {
+        if (aheadPos_ == aheadLen_) {
+            if (aheadEnd_) break;
+            // A read error ends the transfer at the first block of the piece that failed.
+            const long n = file_.Read(readAhead_.get(), ReadAheadSize);
+            if (n < 0) return -1;
+            aheadPos_ = 0;
+            aheadLen_ = static_cast<std::size_t>(n);
+            aheadEnd_ = aheadLen_ < ReadAheadSize;
+            if (aheadLen_ == 0) break;
+        }
+        const std::size_t n = std::min(BlockSize - got, aheadLen_ - aheadPos_);
+        std::memcpy(sendBuffer_ + 4 + got, readAhead_.get() + aheadPos_, n);
+        aheadPos_ += n;
+        got += n;
+    }
+    return static_cast<long>(got);
+}
+
 void TTFTPsrv::HandleAck(const std::uint8_t* data, std::size_t) {
-    waitTimer_.SetEnabled(false);
+    StopWait();
     tickCount_ = 0;
     // Compared with the full counter: block numbers do not wrap.
     const std::uint32_t block = Get16(data + 2);
     if (block == blockCounter_) {
         if (lastBlock_) {
             state_ = tsIdle;
+            CancelTick();
             ++serial_;
             if (OnTransferFinish) OnTransferFinish(*this);
         } else {
@@ -261,7 +324,7 @@ void TTFTPsrv::HandleError(const std::uint8_t* data, std::size_t len) {
 
 void TTFTPsrv::TimerTick() {
     if (state_ != tsWaitAck) {
-        waitTimer_.SetEnabled(false);
+        StopWait();
         return;
     }
     if (++tickCount_ < maxTimeout_) return;

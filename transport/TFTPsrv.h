@@ -6,11 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/files/File.h"
 #include "platform/net/Socket.h"
-#include "platform/loop/Timer.h"
+#include "platform/loop/EventLoop.h"
 
 class TTFTPsrv {
 public:
@@ -19,6 +20,9 @@ public:
     static constexpr std::uint16_t DefaultPort = 69;
     static constexpr std::size_t BlockSize = 512;
     static constexpr std::size_t ReceiveSize = 1024;
+    // The file is read this much at a time, a whole number of blocks, and handed out block by
+    // block: one read for 128 blocks instead of one for each.
+    static constexpr std::size_t ReadAheadSize = 128 * BlockSize;
 
     // Starts the socket layer (Winsock) if need be: 0, or the system's error number.
     using SocketLayerStart = std::function<int()>;
@@ -87,7 +91,17 @@ private:
     void HandleAck(const std::uint8_t* data, std::size_t len);
     void HandleError(const std::uint8_t* data, std::size_t len);
     void SendBlock();
+    // Up to BlockSize bytes of the file into the send buffer; -1 on a read error.
+    long ReadBlock();
     void TimerTick();
+    // The wait for an acknowledgement ticks once a second counted from the send. The loop's
+    // timer behind it is not set again for every block: a tick that comes before its second
+    // has passed (the wait began anew meanwhile) only sets it for the right moment.
+    void StartWait();
+    void StopWait() { waiting_ = false; }
+    void ArmTick(std::int64_t due);
+    void CancelTick();
+    void WaitTick();
     void EndTransfer();
     void SendError(int code, const char* text, const SocketAddress& to);
     void RaiseError(int code, const std::string& text);
@@ -96,7 +110,6 @@ private:
     EventLoop& loop_;
     SocketLayerStart startSocketLayer_;
     UdpSocket socket_;
-    Timer waitTimer_;
     InputFile file_;
 
     int maxTimeout_ = 10;
@@ -115,6 +128,10 @@ private:
     std::uint32_t total_ = 0;
     int retryCount_ = 0;
     int tickCount_ = 0;
+    bool waiting_ = false;
+    std::int64_t waitStart_ = 0;
+    EventLoop::Id tickTimer_ = 0;  // 0 when no tick is due
+    std::int64_t tickDue_ = 0;
     // Changes whenever a transfer begins or is cut short, so that code that raised an event
     // can tell whether the transfer it was working on still exists.
     std::uint64_t serial_ = 0;
@@ -123,5 +140,10 @@ private:
     std::uint8_t receiveBuffer_[ReceiveSize + 1];
     // The last DATA packet, kept for resends.
     std::uint8_t sendBuffer_[4 + BlockSize];
+    // What was read of the file and not yet handed out: readAhead_[aheadPos_, aheadLen_).
+    std::unique_ptr<std::uint8_t[]> readAhead_;
+    std::size_t aheadPos_ = 0;
+    std::size_t aheadLen_ = 0;
+    bool aheadEnd_ = false;  // the file's end has been read
     std::uint8_t errorBuffer_[64];
 };

@@ -48,6 +48,32 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{512, {512, 0}, {"transfer start", "progress 512", "progress 512", "transfer finish"}},
         SizeCase{1000, {512, 488}, {"transfer start", "progress 512", "progress 1000", "transfer finish"}}));
 
+TEST_F(TFTPTest, FilesSpanningSeveralReadsGoOutWholeAndInOrder) {
+    // The file is read far ahead of the blocks; its pieces must join seamlessly, also when the
+    // file ends exactly at the end of a piece.
+    const std::size_t piece = TTFTPsrv::ReadAheadSize;
+    for (std::size_t size : {piece, 2 * piece + 100, 3 * piece - 1}) {
+        SCOPED_TRACE(size);
+        const std::string data = Pattern(size);
+        Write("fw.rez", data);
+        StartServer();
+        client.autoAck = true;
+        client.content.clear();
+        client.dataSizes.clear();
+        client.Send(Rrq("fw.rez"), server);
+        Settle();
+        EXPECT_EQ(client.content, data);
+        ASSERT_EQ(client.dataSizes.size(), size / 512 + 1);
+        EXPECT_EQ(client.dataSizes.back(), size % 512);
+        std::size_t progress = 0;
+        for (auto& e : events)
+            if (e.what.rfind("progress ", 0) == 0) ++progress;
+        EXPECT_EQ(progress, size / 512 + 1);
+        EXPECT_EQ(events.back().what, "transfer finish");
+        srv.Stop();
+    }
+}
+
 TEST_F(TFTPTest, AnAckOfThePreviousBlockResendsAtOnceWithoutARetry) {
     const std::string data = Pattern(1000);
     Write("fw.rez", data);

@@ -54,10 +54,10 @@ std::string OneLine(const std::string& text) {
     return r;
 }
 
-void Line(const std::string& text, bool flush = true) {
+void Line(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     std::fputc('\n', stdout);
-    if (flush) std::fflush(stdout);
+    std::fflush(stdout);
 }
 }  // namespace
 
@@ -114,7 +114,10 @@ int main(int argc, char** argv) {
                          GrantBindCommand("cap_net_bind_service").c_str());
         }
     };
-    srv.OnProgress = [](TTFTPsrv&, std::uint32_t bytes) { Line("progress " + std::to_string(bytes), false); };
+    // One line per block: written straight into the output buffer, without building a string.
+    srv.OnProgress = [](TTFTPsrv&, std::uint32_t bytes) {
+        std::fprintf(stdout, "progress %lu\n", static_cast<unsigned long>(bytes));
+    };
     srv.OnTimeout = [](TTFTPsrv&) { Line("timeout"); };
     srv.OnRetry = [](TTFTPsrv&, int count) { Line("retry " + std::to_string(count)); };
     srv.OnStart = [](TTFTPsrv& s) {
