@@ -13,8 +13,9 @@ sim_pid=
 for attempt in 1 2 3 4 5; do
     telnet_port=$((20000 + RANDOM % 20000))
     tftp_port=$((telnet_port + 1))
+    mkdir -p "$GUI_WORK/flash"
     "$routersim" --scenario "$GUI_SOURCE/examples/router/normal.ini" --listen "127.0.0.2:$telnet_port" \
-        --tftp-port "$tftp_port" --tftp-server 127.0.0.1 2>"$GUI_WORK/routersim.err" &
+        --tftp-port "$tftp_port" --tftp-server 127.0.0.1 --flash-dir "$GUI_WORK/flash" 2>"$GUI_WORK/routersim.err" &
     sim_pid=$!
     for _ in $(seq 50); do
         grep -q "listening on" "$GUI_WORK/routersim.err" 2>/dev/null && break
@@ -61,5 +62,12 @@ gui_click_button インストール状況 終了
 gui_answer_box 確認 y
 gui_expect_exit 0
 ls "$GUI_WORK"/*.log >/dev/null 2>&1 || gui_fail "no status log was written"
+[ -e "$GUI_WORK/debug.log" ] && gui_fail "a debug log was written after a successful install"
+grep -q "File transfer successfully completed." "$GUI_WORK"/[0-9]*_[0-9]*.log ||
+    gui_fail "the status log does not hold the router's transfer report"
+# The router's flash holds the package's files byte for byte.
+for f in vx5-240.rez vx5-240-01.paz vx5-240.hlp; do
+    cmp -s "$GUI_SOURCE/examples/package/$f" "$GUI_WORK/flash/$f" || gui_fail "$f differs on the router's flash"
+done
 grep -q "Login incorrect\|locked" "$GUI_WORK/routersim.err" && gui_fail "the router saw a failed login"
 echo "installed, ended with status 0 and an empty stderr"
