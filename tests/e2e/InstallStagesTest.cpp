@@ -102,10 +102,12 @@ TEST(InstallStages, FullPackageWithOtherFilesOfEveryKind) {
     ExamplePackage(r);
     // Other files: one of the known kind, and a name without a "." (no size to check; its
     // listing names the file itself).
-    r.plan.otherFiles = "cfg.rsc,notes";
+    // and one whose first dot comes early, so that the extension rule would cut it short.
+    r.plan.otherFiles = "cfg.rsc,notes,a.b.c.rsc";
     r.plan.otherFileSize = "700";
     r.Put("cfg.rsc", Bytes(700, 4));
     r.Put("notes", Bytes(123, 5));
+    r.Put("a.b.c.rsc", Bytes(700, 6));
     r.op.Answer(MsgResult::Yes);  // restart now
     r.Start();
     ASSERT_TRUE(r.Run());
@@ -118,7 +120,8 @@ TEST(InstallStages, FullPackageWithOtherFilesOfEveryKind) {
                   "sh file=*.rez", "load file=vx5-240-01.paz server=127.0.0.1 dest=flash", "sh load",
                   "sh file=*.paz", "load file=vx5-240.hlp server=127.0.0.1 dest=flash", "sh load", "sh file=*.hlp",
                   "load file=cfg.rsc server=127.0.0.1 dest=flash", "sh load", "sh file=*.rsc",
-                  "load file=notes server=127.0.0.1 dest=flash", "sh load", "sh file=notes", "del inst=pref",
+                  "load file=notes server=127.0.0.1 dest=flash", "sh load", "sh file=notes",
+                  "load file=a.b.c.rsc server=127.0.0.1 dest=flash", "sh load", "sh file=a.b.c.rsc", "del inst=pref",
                   "set inst=pref rel=vx5-240.rez pat=vx5-240-01.paz", "sh inst", "restart reb"}));
     // The deletion starts with an empty line.
     const auto typed = r.Typed();
@@ -130,7 +133,7 @@ TEST(InstallStages, FullPackageWithOtherFilesOfEveryKind) {
     // The restart question names the files; the marker stands on the last step.
     EXPECT_EQ(r.op.Boxes()[0].caption, "インストール完了");
     EXPECT_EQ(r.op.Boxes()[0].text,
-              "下記ファイルの転送が完了しました。\r\n\r\nvx5-240.rez\r\nvx5-240-01.paz\r\nvx5-240.hlp\r\ncfg.rsc,notes\r\n"
+              "下記ファイルの転送が完了しました。\r\n\r\nvx5-240.rez\r\nvx5-240-01.paz\r\nvx5-240.hlp\r\ncfg.rsc,notes,a.b.c.rsc\r\n"
               "\r\n最後に再起動しますか？\r\nインストールしたファームウエアは再起動後に\r\n有効となります。\"いいえ\"を選択"
               "した場合には、\r\n手動で\"restart reboot\"コマンドを実行して下さい。");
     EXPECT_EQ(r.op.Boxes()[0].icon, MsgIcon::Information);
@@ -354,6 +357,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "対象機器との接続がキャンセルされました。\r\nケーブルが抜けていないかなどをお確かめの上、\r\n再度実行"
                   "して下さい。",
                   true},
+        // A compaction after the deletions that never ends: the flash wait's budget, then P.
+        FaultCase{"EndlessCompactionAfterDeletions", "endless_compaction = yes\n", {}, "書き込み準備エラー",
+                  "書き込み準備中に対象機器からの応答がありませんでした。\r\nしばらく時間を開けてから再度アプリケーショ"
+                  "ンを実行して下さい。",
+                  true, [](const Rig& r) { EXPECT_EQ(Count(r.Commands(), kLoad), 0); }},
+        // A rough line: replies in random pieces with lone CR line ends, telnet option bytes, and
+        // a third of the TFTP data packets lost. The install goes through all the same.
+        FaultCase{"RoughLine",
+                  "chunks = yes\nline_ends = cr\ntelnet_options = yes\ntftp_loss = 0.3\nseed = 7\n",
+                  {MsgResult::Yes}, "情報", kDone, false, [](const Rig& r) { ExpectFilesOnFlash(r); }},
         // Replies no rule knows, and a load that never ends: bounded, with the debug log.
         FaultCase{"UnknownLoadReply", "load_error = other\n", {}, "転送エラー",
                   "ファイル転送の結果を対象機器から確認できませんでした。\r\n対象機器の状態を確認したのち、再度アプリケーショ"
