@@ -45,7 +45,6 @@ void FormView::closeEvent(QCloseEvent* event) {
 }
 
 QWidget* FormView::FirstFocus() {
-    if (QWidget* chosen = InitialFocus()) return chosen;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
         if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this))
             return w;
@@ -54,24 +53,28 @@ QWidget* FormView::FirstFocus() {
 }
 
 void FormView::FocusFirst() {
-    QWidget* target = FirstFocus();
-    if (!target) return;
     // The focus frame shows from the start, as when the operator has tabbed there; a click
     // hides it again, as on Windows.
     setAttribute(Qt::WA_KeyboardFocusChange);
-    target->setFocus(Qt::TabFocusReason);
+    QWidget* chosen = InitialFocus();
+    // A control the view gave the focus itself while it showed keeps it.
+    if (!chosen && focusWidget() && isAncestorOf(focusWidget())) return;
+    if (!chosen) chosen = FirstFocus();
+    if (chosen) chosen->setFocus(Qt::TabFocusReason);
 }
 
 void FormView::OnFormEvent(FormEvent e) {
     switch (e) {
         case FormEvent::Shown:
+            // Every show starts afresh, not from where the focus was left last time: the view
+            // may name a control as it refreshes or shows, else the tab order decides.
+            if (QWidget* left = focusWidget()) left->clearFocus();
             setWindowTitle(Q(form_.Caption()));
             setWindowModality(form_.Modal() ? Qt::ApplicationModal : Qt::NonModal);
             Refresh();
             show();
             raise();
             activateWindow();
-            // Every show starts from the tab order, not from where the focus was left last time.
             FocusFirst();
             break;
         case FormEvent::Hidden:

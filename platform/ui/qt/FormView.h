@@ -5,8 +5,9 @@
 //
 // The keyboard works as in a Windows dialog, for every window alike: each show puts the focus
 // on the first control of the window's tab order (the order the controls were made in, unless
-// the view sets another with setTabOrder, or InitialFocus names one) with its focus frame in
-// sight, and Enter presses the button that has the focus.
+// the view sets another with setTabOrder) with its focus frame in sight, and Enter presses the
+// button that has the focus. A view that wants another control first names it in
+// InitialFocus, or gives it the focus itself in Refresh or showEvent.
 
 #include <QWidget>
 
@@ -20,8 +21,7 @@ public:
 
     Form& model() const { return form_; }
 
-    // The control that takes the focus when the window shows: the view's InitialFocus, else the
-    // first enabled, visible control in the tab order. Null when no control takes the focus.
+    // The first enabled, visible control of the tab order; null when no control takes the focus.
     QWidget* FirstFocus();
 
 protected:
