@@ -89,7 +89,7 @@ gui_fail() {
     exit 1
 }
 
-for _gui_tool in Xvfb xdotool; do
+for _gui_tool in Xvfb xdotool xwininfo; do
     command -v "$_gui_tool" >/dev/null || gui_fail "$_gui_tool is missing (scripts/bootstrap installs it)"
 done
 
@@ -116,6 +116,9 @@ unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
 # Keep the session's settings and input methods out of the program's way.
 unset QT_IM_MODULE XMODIFIERS SESSION_MANAGER
+# A program built with the sanitizers reports leaks at its end; those of the system's libraries
+# under the toolkit are not the program's, and must not fill its stderr.
+export LSAN_OPTIONS="suppressions=$GUI_LIB_DIR/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 gui_start() {
     (cd "$GUI_WORK" && exec "$GUI_PROGRAM" "$@") >"$GUI_WORK/program.out" 2>"$GUI_WORK/program.err" &

@@ -97,6 +97,32 @@ TEST(FormViewKeys, EachShowPutsTheFocusOnTheFirstControlOfTheTabOrderWithItsFram
     EXPECT_EQ(w.view.focusWidget(), w.view.buttons[0]);
 }
 
+// A view that gives a control of its choice the focus as it refreshes, as the login window
+// does with its password field.
+class ChoosingView : public KeysView {
+public:
+    using KeysView::KeysView;
+
+protected:
+    void Refresh() override { buttons[2]->setFocus(Qt::OtherFocusReason); }
+};
+
+TEST(FormViewKeys, AControlTheViewChoosesKeepsTheFocusOnEveryShow) {
+    QtLoop loop;
+    Form form(loop, "TChoosing");
+    ChoosingView view(form);
+    for (int show = 0; show < 2; ++show) {
+        form.Show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        EXPECT_EQ(view.focusWidget(), view.buttons[2]) << "show " << show;
+        // The frame shows once the window is active, which the offscreen system need not make
+        // a window shown again.
+        EXPECT_TRUE(view.testAttribute(Qt::WA_KeyboardFocusChange)) << "show " << show;
+        view.buttons[0]->setFocus(Qt::MouseFocusReason);
+        form.Hide();
+    }
+}
+
 TEST(FormViewKeys, EnterPressesTheFocusedButton) {
     Window w;
     w.form.Show();
