@@ -139,8 +139,8 @@ TEST(LogWriter, NowhereToWriteReportsThePaths) {
     ASSERT_EQ(f.op.Boxes().size(), 1u);
     const RecordedBox& box = f.op.Boxes()[0];
     EXPECT_EQ(box.icon, MsgIcon::Error);
-    EXPECT_NE(box.text.find(gone + "/261215_014650.log"), std::string::npos);
-    EXPECT_NE(box.text.find(goneToo + "/261215_014650.log"), std::string::npos);
+    EXPECT_NE(box.text.find(gone + kSep + "261215_014650.log"), std::string::npos);
+    EXPECT_NE(box.text.find(goneToo + kSep + "261215_014650.log"), std::string::npos);
 }
 
 }  // namespace

@@ -254,7 +254,11 @@ TEST(ReadPackage, PipeOrDeviceIsNoPackageFile) {
 }
 
 TEST(ReadPackage, UnreadableFileGivesTheMissingInfoBox) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no permission bits on Windows make a file unreadable to its owner";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+#endif
     TempFolder dir;
     std::string path = dir.Write("pkg.ini", kType + kVer + kRel);
     std::filesystem::permissions(path, std::filesystem::perms::none);
@@ -271,7 +275,7 @@ TEST(ReadPackage, SplitsOnThePlatformsSeparators) {
     EXPECT_EQ(folder, "/a/b/");
     EXPECT_EQ(name, "c.ini");
     SplitPackagePath("c.ini", "/cwd", folder, name);
-    EXPECT_EQ(folder, "/cwd/");
+    EXPECT_EQ(folder, "/cwd" + kSep);
     EXPECT_EQ(name, "c.ini");
 #ifdef _WIN32
     SplitPackagePath("C:\\pkg/sub\\c.ini", "", folder, name);

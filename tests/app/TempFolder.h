@@ -1,25 +1,34 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it afterwards.
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
-#include <unistd.h>
+// The platform's path separator, which the program puts at the end of a folder it holds.
+inline const std::string kSep(1, static_cast<char>(std::filesystem::path::preferred_separator));
 
 class TempFolder {
 public:
     TempFolder() {
-        static std::atomic<int> counter{0};
+        // Process ids alone are not enough: Wine hands out the same small ones again and again.
+        std::random_device random;
         path_ = std::filesystem::temp_directory_path() /
-                ("morvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                ("morvane-test-" + std::to_string(random()) + "-" + std::to_string(random()));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {
+        // Windows removes no read-only file, and a folder closed to its owner cannot be emptied.
         std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code ignored;
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+        }
         std::filesystem::remove_all(path_, ec);
     }
     TempFolder(const TempFolder&) = delete;
@@ -27,7 +36,7 @@ public:
 
     std::string Path() const { return path_.string(); }
     // The folder with a trailing separator, as the package folder is held.
-    std::string Slash() const { return path_.string() + "/"; }
+    std::string Slash() const { return path_.string() + kSep; }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
     std::string Write(const std::string& name, const std::string& bytes) const {

@@ -73,7 +73,7 @@ TEST(Wizard, StartShowsOnlyThePackageWindowWithThePathFilledIn) {
     EXPECT_FALSE(w.product().CloseRefused());
 
     Wizard bare(std::vector<std::string>{});
-    EXPECT_EQ(bare.product().eInfFilePath(), "/opt/morvane/bin/");
+    EXPECT_EQ(bare.product().eInfFilePath(), "/opt/morvane/bin" + kSep);
     // The program's folder holds no package file of that name.
     bare.Click([&] { bare.product().NextClick(); });
     EXPECT_EQ(bare.op.Boxes().back().caption, "読み込みエラー");

@@ -1,15 +1,51 @@
 #include "platform/files/FileIO.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
+#include "platform/text/WinText.h"
 #include "platform/ui/FileDialog.h"
 
+namespace {
+// A folder no other test process has, whatever process ids the system hands out.
+std::filesystem::path FreshFolder(const std::string& prefix) {
+    std::random_device random;
+    return std::filesystem::temp_directory_path() /
+           (prefix + std::to_string(random()) + "-" + std::to_string(random()));
+}
+
+// A symbolic link to target. Windows lets only privileged users (or developer mode) make one.
+bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& link, std::string& why) {
+#ifdef _WIN32
+    constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    if (!::CreateSymbolicLinkW(link.wstring().c_str(), target.wstring().c_str(), kUnprivileged)) {
+        why = "cannot make a symbolic link: " + SystemErrorText(::GetLastError());
+        return false;
+    }
+    // Wine answers success and makes nothing.
+    const DWORD attributes = ::GetFileAttributesW(link.wstring().c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        why = "the system reported a symbolic link made but there is none";
+        return false;
+    }
+    return true;
+#else
+    std::error_code ec;
+    std::filesystem::create_symlink(target, link, ec);
+    why = ec.message();
+    return !ec;
+#endif
+}
+}  // namespace
+
 TEST(FileIO, WritesAndReadsBytesAsHeld) {
-    auto dir = std::filesystem::temp_directory_path() / ("morvane-fileio-" + std::to_string(::getpid()));
+    auto dir = FreshFolder("morvane-fileio-");
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "ファイル.log").string();
     const std::string bytes("a\r\nb\0c\n\x95\x5C", 9);
@@ -34,7 +70,7 @@ TEST(FileDialogFilter, SplitsDescriptionsAndPatterns) {
 }
 
 TEST(FileIO, NewFileIsCreatedOnlyWhereNothingIs) {
-    auto dir = std::filesystem::temp_directory_path() / ("morvane-newfile-" + std::to_string(::getpid()));
+    auto dir = FreshFolder("morvane-newfile-");
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "new.log").string();
     std::string error;
@@ -44,9 +80,17 @@ TEST(FileIO, NewFileIsCreatedOnlyWhereNothingIs) {
     EXPECT_EQ(ReadFileBytes(path), std::string("a\r\nb\0", 5));
     // A link, even one to nowhere, is not written through.
     const std::string link = (dir / "link.log").string();
-    std::filesystem::create_symlink(dir / "target", link);
-    EXPECT_EQ(CreateNewFileBytes(link, "x", error), NewFileResult::Exists);
-    EXPECT_FALSE(std::filesystem::exists(dir / "target"));
+    std::string why;
+    if (MakeLink(dir / "target", dir / "link.log", why)) {
+        EXPECT_EQ(CreateNewFileBytes(link, "x", error), NewFileResult::Exists);
+        EXPECT_FALSE(std::filesystem::exists(dir / "target"));
+    } else {
+#ifdef _WIN32
+        std::printf("not checked, a link: %s\n", why.c_str());
+#else
+        ADD_FAILURE() << why;
+#endif
+    }
     EXPECT_EQ(CreateNewFileBytes((dir / "no" / "x").string(), "x", error), NewFileResult::Failed);
     EXPECT_FALSE(error.empty());
     std::filesystem::remove_all(dir);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/files/File.h"
 
@@ -21,7 +22,8 @@ namespace fs = std::filesystem;
 class InputFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("mv_file_" + std::to_string(::getpid()));
+        std::random_device random;
+        dir_ = fs::temp_directory_path() / ("mv_file_" + std::to_string(random()) + "_" + std::to_string(random()));
         fs::create_directories(dir_ / "sub");
         std::ofstream(dir_ / "data.bin", std::ios::binary) << std::string(1000, 'x') << "end";
     }

@@ -102,7 +102,7 @@ TEST_F(ProgressDlgTest, ShowingStartsTheServerAndTheBarFollowsTheBytesSent) {
 TEST_F(ProgressDlgTest, AFileTheLookupCannotFindLeavesTheBarEmpty) {
     host.folder = dir_.string();  // without its separator: one is added
     ShowFor("missing.rez");
-    EXPECT_EQ(dlg.TFTPsrv1.RootPath(), dir_.string() + "/");
+    EXPECT_EQ(dlg.TFTPsrv1.RootPath(), dir_.string() + static_cast<char>(std::filesystem::path::preferred_separator));
     EXPECT_EQ(dlg.ProgressMax(), 100);
     EXPECT_EQ(dlg.ProgressPosition(), 0);
 }

@@ -117,6 +117,8 @@ protected:
         srv.OnTransferFinish = [this](TTFTPsrv&) { Log("transfer finish"); };
     }
     void TearDown() override {
+        // Windows removes no file that the server still holds open.
+        srv.Stop();
         std::error_code ec;
         std::filesystem::remove_all(base_, ec);
     }
