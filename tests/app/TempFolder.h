@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "Utf8Path.h"
+
 // The platform's path separator, which the program puts at the end of a folder it holds.
 inline const std::string kSep(1, static_cast<char>(std::filesystem::path::preferred_separator));
 
@@ -34,21 +36,22 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    std::string Path() const { return path_.string(); }
+    // Paths in UTF-8, as the program holds them; names are UTF-8 too.
+    std::string Path() const { return U8String(path_); }
     // The folder with a trailing separator, as the package folder is held.
-    std::string Slash() const { return path_.string() + kSep; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::string Slash() const { return Path() + kSep; }
+    std::string File(const std::string& name) const { return U8String(path_ / U8Path(name)); }
 
     std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+        std::ofstream out(path_ / U8Path(name), std::ios::binary | std::ios::trunc);
         out << bytes;
         return File(name);
     }
     std::string Read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
+        std::ifstream in(path_ / U8Path(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / U8Path(name)); }
 
 private:
     std::filesystem::path path_;

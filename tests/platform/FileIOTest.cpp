@@ -9,6 +9,7 @@
 #include <windows.h>
 #endif
 
+#include "Utf8Path.h"
 #include "platform/text/WinText.h"
 #include "platform/ui/FileDialog.h"
 
@@ -47,13 +48,14 @@ bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& 
 TEST(FileIO, WritesAndReadsBytesAsHeld) {
     auto dir = FreshFolder("morvane-fileio-");
     std::filesystem::create_directories(dir);
-    const std::string path = (dir / "ファイル.log").string();
+    const std::string path = U8String(dir / U8Path("ファイル.log"));
     const std::string bytes("a\r\nb\0c\n\x95\x5C", 9);
     std::string error;
     ASSERT_TRUE(WriteFileBytes(path, std::string(5000, 'x'), error)) << error;
     ASSERT_TRUE(WriteFileBytes(path, bytes, error)) << error;
     EXPECT_EQ(ReadFileBytes(path), bytes);
     EXPECT_TRUE(IsExistingFile(path));
+    EXPECT_TRUE(std::filesystem::exists(dir / std::u8string(u8"ファイル.log"))) << "the name on disk is the Japanese one";
     EXPECT_FALSE(IsExistingFile(dir.string()));
     EXPECT_FALSE(ReadFileBytes(dir.string()).has_value());
     EXPECT_FALSE(WriteFileBytes((dir / "no" / "x").string(), "x", error));

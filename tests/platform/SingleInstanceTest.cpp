@@ -22,13 +22,13 @@ namespace {
 class SingleInstanceTest : public testing::Test {
 protected:
     void SetUp() override {
-        name_ = "verodize-test-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                "-" + std::to_string(std::random_device{}());
+        const std::string unique = std::to_string(std::random_device{}());
+        name_ = "verodize-test-" + unique;
 #ifndef _WIN32
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         if (old) saved_ = old;
         hadOld_ = old != nullptr;
-        dir_ = std::filesystem::temp_directory_path() / name_;
+        dir_ = std::filesystem::temp_directory_path() / ("morvane-si-" + unique);
         std::filesystem::create_directories(dir_);
         ::chmod(dir_.c_str(), 0700);
         ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
