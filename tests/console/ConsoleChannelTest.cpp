@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <memory>
 
+#include "NetQuirks.h"
 #include "StandIns.h"
 #include "console/ConsoleChannel.h"
 #include "platform/loop/VirtualLoop.h"
@@ -363,45 +370,75 @@ TEST(ConsoleChannelErrors, TimersStopBeforeTheBoxAndTheRunEndsOnlyOnceItIsAnswer
 
 // ---- the telnet connection against a peer in the test
 
+#ifdef _WIN32
+using PeerSocket = SOCKET;
+constexpr PeerSocket kNoPeerSocket = INVALID_SOCKET;
+inline void ClosePeerSocket(PeerSocket s) { ::closesocket(s); }
+inline bool PeerReadable(PeerSocket s) {
+    WSAPOLLFD p{s, POLLRDNORM, 0};
+    return ::WSAPoll(&p, 1, 0) > 0;
+}
+using PeerLength = int;
+#else
+using PeerSocket = int;
+constexpr PeerSocket kNoPeerSocket = -1;
+inline void ClosePeerSocket(PeerSocket s) { ::close(s); }
+inline bool PeerReadable(PeerSocket s) {
+    pollfd p{s, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+using PeerLength = socklen_t;
+#endif
+
 // A listening socket on 127.0.0.1 whose accepted connections the test closes as it likes:
 // gracefully, or with a reset.
 class Peer {
 public:
     Peer() {
+#ifdef _WIN32
+        WSADATA data;
+        ::WSAStartup(MAKEWORD(2, 2), &data);
+#endif
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         ::listen(fd_, 4);
-        socklen_t len = sizeof a;
+        PeerLength len = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
     }
     ~Peer() {
-        if (conn_ >= 0) ::close(conn_);
-        ::close(fd_);
+        if (conn_ != kNoPeerSocket) ClosePeerSocket(conn_);
+        ClosePeerSocket(fd_);
+#ifdef _WIN32
+        ::WSACleanup();
+#endif
     }
     std::uint16_t Port() const { return port_; }
     void Accept() { conn_ = ::accept(fd_, nullptr, nullptr); }
-    void Send(const std::string& s) { [[maybe_unused]] auto n = ::send(conn_, s.data(), s.size(), 0); }
+    void Send(const std::string& s) {
+        [[maybe_unused]] auto n = ::send(conn_, s.data(), static_cast<int>(s.size()), 0);
+    }
     std::string Receive() {
+        if (!PeerReadable(conn_)) return {};
         char buf[256];
-        ssize_t n = ::recv(conn_, buf, sizeof buf, MSG_DONTWAIT);
+        auto n = ::recv(conn_, buf, sizeof buf, 0);
         return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
     }
     void Close(bool reset) {
         if (reset) {
             linger l{1, 0};
-            ::setsockopt(conn_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            ::setsockopt(conn_, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
         }
-        ::close(conn_);
-        conn_ = -1;
+        ClosePeerSocket(conn_);
+        conn_ = kNoPeerSocket;
     }
 
 private:
-    int fd_ = -1;
-    int conn_ = -1;
+    PeerSocket fd_ = kNoPeerSocket;
+    PeerSocket conn_ = kNoPeerSocket;
     std::uint16_t port_ = 0;
 };
 
@@ -449,13 +486,15 @@ TEST(ConsoleChannelTelnet, ARefusedConnectionTakesTheErrorPath) {
 }
 
 TEST(ConsoleChannelTelnet, AResetByTheRouterIsACancelledConnection) {
+    if (!netquirks::ResetIsReported()) GTEST_SKIP() << "this system reads a reset connection as closed";
     Connected t;
     t.host.state = 2;
     t.peer.Close(true);
     t.loop.RunUntilFor([&] { return !t.op.Boxes().empty(); }, 1000);
     ASSERT_EQ(t.op.Boxes().size(), 1u);
     EXPECT_EQ(t.op.Boxes()[0].text, kCancelled);
-    EXPECT_NE(t.host.transcript.find("## ErrorCode  = 10054\r\n## ErrorEvent = eeReceive\r\n"), std::string::npos);
+    EXPECT_NE(t.host.transcript.find("## ErrorCode  = 10054\r\n## ErrorEvent = eeReceive\r\n"), std::string::npos)
+        << t.host.transcript;
     EXPECT_FALSE(t.channel.TelnetConnected());
     EXPECT_EQ(t.host.endedOnError, 1);
 }

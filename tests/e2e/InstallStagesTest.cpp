@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "../sequence/SequenceHarness.h"
+#include "NetQuirks.h"
 
 using namespace seqtest;
 
@@ -481,8 +482,13 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the TFTP server during an install
 
 TEST(InstallStages, ErrorsFromOtherAddressesEndNothingButTheRoutersOwnDo) {
+    std::string notChecked;
     for (const char* from : {"127.0.0.3", "127.0.0.2"}) {
         SCOPED_TRACE(from);
+        if (!netquirks::LoopbackSourceKept(from)) {
+            notChecked += std::string(" ") + from;
+            continue;
+        }
         Rig r(kRouter);
         ReleaseOnly(r);
         r.op.Answer(MsgResult::Yes);
@@ -506,6 +512,8 @@ TEST(InstallStages, ErrorsFromOtherAddressesEndNothingButTheRoutersOwnDo) {
             EXPECT_TRUE(r.status.bExitEnabled());
         }
     }
+    if (!notChecked.empty())
+        GTEST_SKIP() << "not checked from" << notChecked << ": datagrams from there arrive from another address here";
 }
 
 TEST(InstallStages, ServerThatCannotStartEndsTheRunAfterItsBox) {

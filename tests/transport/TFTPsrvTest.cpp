@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "NetQuirks.h"
 #include "TFTPFixture.h"
 
 #ifdef _WIN32
@@ -560,28 +561,14 @@ TEST_F(TFTPTest, ADatagramLongerThan1024BytesIsAReceiveError) {
 }
 
 TEST_F(TFTPTest, WithAClientAddressStrangersCannotEndAnythingButMayStillAskForAFile) {
+    if (!netquirks::LoopbackSourceKept("127.0.0.3"))
+        GTEST_SKIP() << "datagrams from 127.0.0.3 arrive from another address here: no stranger can be told apart";
     Write("fw.rez", Pattern(1500));
     srv.SetClientAddress(client.Address().ip);
     StartServer();
     UdpSocket stranger(loop);
     ASSERT_TRUE(stranger.Open("127.0.0.3", 0));
     auto fromStranger = [&](const std::string& bytes) { stranger.SendTo(bytes.data(), bytes.size(), server); };
-    {
-        // Wine sends from 127.0.0.1 whatever loopback address a socket is bound to.
-        UdpSocket probe(loop);
-        ASSERT_TRUE(probe.Open("127.0.0.1", 0));
-        std::uint32_t seen = 0;
-        probe.OnReadable = [&] {
-            char b[8];
-            SocketAddress from;
-            if (probe.ReceiveFrom(b, sizeof b, from) >= 0) seen = from.ip;
-        };
-        stranger.SendTo("?", 1, probe.LocalAddress());
-        loop.RunFor(10);
-        if (seen != stranger.LocalAddress().ip)
-            GTEST_SKIP() << "datagrams from 127.0.0.3 arrive from " << SocketAddress{seen, 0}.IpText()
-                         << " here: no stranger can be told apart";
-    }
 
     // Idle: the stranger's error packet and oversized datagram are dropped ...
     fromStranger(ErrorPacket(0, "go away"));

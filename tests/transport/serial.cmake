@@ -10,8 +10,9 @@ if(NOT WIN32)
                        PROPERTIES LABELS threads TIMEOUT 120)
 endif()
 
-# The component against the simulated router's serial console, where the tools are built.
-if(TARGET mv_routersim)
+# The component against the simulated router's serial console, where the tools are built
+# and pseudo-terminals exist.
+if(TARGET mv_routersim AND NOT WIN32)
   file(GLOB serial_router_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/transport/serial_router/*.cpp)
   add_executable(serial_router_tests ${serial_router_srcs})
   target_link_libraries(serial_router_tests PRIVATE mv_transport mv_routersim GTest::gmock GTest::gtest_main)

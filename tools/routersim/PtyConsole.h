@@ -1,7 +1,7 @@
 #pragma once
 // The simulated router's serial console: a pseudo-terminal in raw mode whose other end is
 // linked at a path, so that a serial port component can open that path as its port.
-// POSIX only; the simulator is a development tool and is not built for Windows.
+// On Windows there is none: Open fails there, and the router offers telnet only.
 
 #include <cstdint>
 #include <functional>

@@ -23,10 +23,18 @@ std::string Format(const char* fmt, ...) {
     return buf;
 }
 
+void LocalTime(const std::time_t& t, std::tm& tm) {
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    LocalTime(t, tm);
+#endif
+}
+
 std::string Today() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    LocalTime(t, tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%d-%b-%Y", &tm);
     return buf;
@@ -35,7 +43,7 @@ std::string Today() {
 std::string NowTime() {
     std::time_t t = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    LocalTime(t, tm);
     char buf[16];
     std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
     return buf;
