@@ -27,7 +27,7 @@ void LocalTime(const std::time_t& t, std::tm& tm) {
 #ifdef _WIN32
     localtime_s(&tm, &t);
 #else
-    LocalTime(t, tm);
+    localtime_r(&t, &tm);
 #endif
 }
 
