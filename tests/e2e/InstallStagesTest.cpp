@@ -155,7 +155,12 @@ struct PackageCase {
 };
 
 // Each package over the telnet path and over the serial path (a pseudo-terminal).
-class Packages : public testing::TestWithParam<std::tuple<PackageCase, bool>> {};
+class Packages : public testing::TestWithParam<std::tuple<PackageCase, bool>> {
+protected:
+    void SetUp() override {
+        if (std::get<1>(GetParam()) && !PtyConsole::kAvailable) GTEST_SKIP() << PtyConsole::kUnavailable;
+    }
+};
 
 TEST_P(Packages, InstallToTheEnd) {
     const PackageCase& c = std::get<0>(GetParam());

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include "NetQuirks.h"
 #include "TFTPFixture.h"
 #include "platform/files/Folders.h"
 #include "platform/ui/ScriptedOperator.h"
@@ -237,6 +238,8 @@ TEST_F(ProgressDlgTest, ShownAgainForTheNextFileItServesAgain) {
 }
 
 TEST_F(ProgressDlgTest, OnlyTheRouterAsTypedMayEndATransferBeforeItBegins) {
+    if (!netquirks::LoopbackSourceKept("127.0.0.3"))
+        GTEST_SKIP() << "datagrams from 127.0.0.3 arrive from another address here: no stranger can be told apart";
     Write("fw.rez", Pattern(100));
     UdpSocket stranger(loop);
     ASSERT_TRUE(stranger.Open("127.0.0.3", 0));

@@ -12,6 +12,13 @@
 
 class PtyConsole {
 public:
+#ifdef _WIN32
+    static constexpr bool kAvailable = false;
+#else
+    static constexpr bool kAvailable = true;
+#endif
+    static constexpr const char* kUnavailable = "the simulated router has no serial console here (no pseudo-terminals)";
+
     explicit PtyConsole(EventLoop& loop);
     PtyConsole(const PtyConsole&) = delete;
     PtyConsole& operator=(const PtyConsole&) = delete;

@@ -104,7 +104,12 @@ struct RouterLogin {
     }
 };
 
-class LoginAgainstRouter : public ::testing::TestWithParam<bool> {};
+class LoginAgainstRouter : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !PtyConsole::kAvailable) GTEST_SKIP() << PtyConsole::kUnavailable;
+    }
+};
 
 TEST_P(LoginAgainstRouter, LogsInAndTurnsThePagerOff) {
     RouterLogin t(kBase, GetParam());

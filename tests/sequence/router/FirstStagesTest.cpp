@@ -287,7 +287,12 @@ std::vector<Case> Cases() {
     };
 }
 
-class FirstStages : public testing::TestWithParam<std::tuple<int, Path>> {};
+class FirstStages : public testing::TestWithParam<std::tuple<int, Path>> {
+protected:
+    void SetUp() override {
+        if (std::get<1>(GetParam()) == Path::Serial && !PtyConsole::kAvailable) GTEST_SKIP() << PtyConsole::kUnavailable;
+    }
+};
 
 TEST_P(FirstStages, Scenario) {
     const Case c = Cases()[static_cast<std::size_t>(std::get<0>(GetParam()))];

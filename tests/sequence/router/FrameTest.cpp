@@ -9,7 +9,12 @@ using namespace seqtest;
 
 namespace {
 
-class Frame : public testing::TestWithParam<Path> {};
+class Frame : public testing::TestWithParam<Path> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Path::Serial && !PtyConsole::kAvailable) GTEST_SKIP() << PtyConsole::kUnavailable;
+    }
+};
 
 TEST_P(Frame, FirstCommandOneSecondAfterTheWindowAndOneStepPeriodPerPath) {
     Harness h(GetParam(), "[flash]\nfiles = a.rsc:10\n");
