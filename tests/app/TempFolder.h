@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "Utf8Path.h"
+#include "../Utf8Path.h"
 
 // The platform's path separator, which the program puts at the end of a folder it holds.
 inline const std::string kSep(1, static_cast<char>(std::filesystem::path::preferred_separator));

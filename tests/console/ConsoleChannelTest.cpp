@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "NetQuirks.h"
+#include "../NetQuirks.h"
 #include "StandIns.h"
 #include "console/ConsoleChannel.h"
 #include "platform/loop/VirtualLoop.h"

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "../sequence/SequenceHarness.h"
-#include "NetQuirks.h"
+#include "../NetQuirks.h"
 
 using namespace seqtest;
 

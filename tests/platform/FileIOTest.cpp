@@ -9,7 +9,7 @@
 #include <windows.h>
 #endif
 
-#include "Utf8Path.h"
+#include "../Utf8Path.h"
 #include "platform/text/WinText.h"
 #include "platform/ui/FileDialog.h"
 

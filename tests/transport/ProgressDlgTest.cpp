@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-#include "NetQuirks.h"
+#include "../NetQuirks.h"
 #include "TFTPFixture.h"
 #include "platform/files/Folders.h"
 #include "platform/ui/ScriptedOperator.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "NetQuirks.h"
+#include "../NetQuirks.h"
 #include "TFTPFixture.h"
 
 #ifdef _WIN32
