@@ -159,7 +159,9 @@ TEST_P(LoginAgainstRouter, ARouterThatGoesAwayDuringTheLoginEndsTheRun) {
     RouterLogin t(kBase, GetParam());
     t.Ok("manager", "friend");
     t.loop.RunFor(GetParam() ? 3200 : 2200);  // two lines typed
-    t.loop.SetInFlight(nullptr);
+    // The hang-up reaches the channel from the serial port's receive thread: hold the clock in
+    // real time until it has, or the judgement's tick would overtake it.
+    t.loop.SetInFlight([&t] { return t.serial && t.channel.SerialOpen() && t.host.endedOnError == 0; });
     t.router.reset();  // the connection closes; the console's line hangs up
     t.loop.RunFor(10000);
     ASSERT_EQ(t.op.Boxes().size(), 1u) << "the channel's box, and no judgement after it";
