@@ -68,7 +68,7 @@ struct Closer {
 // Whether a datagram from a socket bound to ip (on loopback) arrives from ip. Wine sends from
 // 127.0.0.1 whatever loopback address the socket is bound to.
 inline bool LoopbackSourceKept(const std::string& ip) {
-    Startup startup;
+    [[maybe_unused]] Startup startup;
     Closer to{::socket(AF_INET, SOCK_DGRAM, 0)};
     Closer from{::socket(AF_INET, SOCK_DGRAM, 0)};
     sockaddr_in a = Address("127.0.0.1", 0);
@@ -90,7 +90,7 @@ inline bool LoopbackSourceKept(const std::string& ip) {
 // Whether a connection that the peer resets reads as reset rather than as closed. Wine reports
 // a reset as an orderly close.
 inline bool ResetIsReported() {
-    Startup startup;
+    [[maybe_unused]] Startup startup;
     Closer listener{::socket(AF_INET, SOCK_STREAM, 0)};
     sockaddr_in a = Address("127.0.0.1", 0);
     Len len = sizeof a;
