@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "PlanStandIn.h"
 #include "PtyConsole.h"
 #include "Router.h"
 #include "Scenario.h"
@@ -42,7 +43,6 @@
 #include "sequence/ConsoleChannelLink.h"
 #include "sequence/LoginAccount.h"
 #include "sequence/MainWindowLink.h"
-#include "sequence/SequencePlan.h"
 #include "sequence/uCompactionDlg.h"
 #include "sequence/uStatusDlg.h"
 #include "transport/uProgressDlg.h"
@@ -51,30 +51,6 @@ namespace seqtest {
 
 enum class Path { Telnet, Serial };
 inline const char* PathName(Path p) { return p == Path::Telnet ? "telnet" : "serial"; }
-
-// The install plan, as the plan window would hold it after reading a package.
-struct Plan : SequencePlan {
-    std::string modelList = "VX500", version = "2.4.0", patchLevel = "1";
-    std::string releaseFile = "vx5-240.rez", releaseFileSize, patchFile, patchFileSize, helpFile, helpFileSize,
-                otherFiles, otherFileSize;
-    bool keepOldFiles = false;
-    std::string compactionTime, packageFolder, hostAddress = "127.0.0.1";
-    std::string ModelList() const override { return modelList; }
-    std::string Version() const override { return version; }
-    std::string PatchLevel() const override { return patchLevel; }
-    std::string ReleaseFile() const override { return releaseFile; }
-    std::string ReleaseFileSize() const override { return releaseFileSize; }
-    std::string PatchFile() const override { return patchFile; }
-    std::string PatchFileSize() const override { return patchFileSize; }
-    std::string HelpFile() const override { return helpFile; }
-    std::string HelpFileSize() const override { return helpFileSize; }
-    std::string OtherFiles() const override { return otherFiles; }
-    std::string OtherFileSize() const override { return otherFileSize; }
-    bool KeepOldFiles() const override { return keepOldFiles; }
-    std::string CompactionTime() const override { return compactionTime; }
-    std::string PackageFolder() const override { return packageFolder; }
-    std::string HostAddress() const override { return hostAddress; }
-};
 
 // The program's main window as the status window reaches it: its flags and its closing with
 // the exit question; what the two logs would hold instead of the files.

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/loop/VirtualLoop.h"
+#include "PlanStandIn.h"
 #include "platform/ui/ScriptedOperator.h"
 #include "sequence/uStatusDlg.h"
 
@@ -36,24 +37,6 @@ private:
     ChannelHost* host_ = nullptr;
 };
 
-struct Plan : SequencePlan {
-    std::string ModelList() const override { return "VX500"; }
-    std::string Version() const override { return "2.4.0"; }
-    std::string PatchLevel() const override { return "1"; }
-    std::string ReleaseFile() const override { return "vx5-240.rez"; }
-    std::string ReleaseFileSize() const override { return {}; }
-    std::string PatchFile() const override { return {}; }
-    std::string PatchFileSize() const override { return {}; }
-    std::string HelpFile() const override { return {}; }
-    std::string HelpFileSize() const override { return {}; }
-    std::string OtherFiles() const override { return {}; }
-    std::string OtherFileSize() const override { return {}; }
-    bool KeepOldFiles() const override { return false; }
-    std::string CompactionTime() const override { return {}; }
-    std::string PackageFolder() const override { return {}; }
-    std::string HostAddress() const override { return "127.0.0.1"; }
-};
-
 struct Main : MainWindowLink {
     void SetErrorExit() override { errorExit = true; }
     bool ErrorExit() const override { return errorExit; }
@@ -80,7 +63,7 @@ struct Rig {
     VirtualLoop loop;
     ScriptedOperator op{&loop};
     CannedRouter router;
-    Plan plan;
+    seqtest::Plan plan;
     Main main;
     TStatusDlg status{loop, op, op, router, plan, main};
 

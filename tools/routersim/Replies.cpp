@@ -99,7 +99,7 @@ std::string ShowSystem(const Scenario& sc, const InstallInfo& install, std::int6
 std::string ShowFiles(const Flash& flash, const std::string& pattern, const std::vector<std::string>& alsoListed) {
     auto files = flash.Match(pattern);
     for (const auto& name : alsoListed)
-        if (!Flash::Matches(pattern, name)) files.push_back({name, 1024});
+        if (!Flash::Matches(pattern, name)) files.push_back({name, 1024, 0, {}});
     if (files.empty()) return "No files found.\r\n";
     std::string r;
     r += "Filename                Device   Size        Created               Locks\r\n";

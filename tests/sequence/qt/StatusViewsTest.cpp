@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "../PlanStandIn.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/VirtualLoop.h"
 #include "platform/ui/ScriptedOperator.h"
@@ -26,24 +27,6 @@ struct NoChannel : DeviceChannel {
     int closes = 0;
 };
 
-struct EmptyPlan : SequencePlan {
-    std::string ModelList() const override { return {}; }
-    std::string Version() const override { return {}; }
-    std::string PatchLevel() const override { return {}; }
-    std::string ReleaseFile() const override { return {}; }
-    std::string ReleaseFileSize() const override { return {}; }
-    std::string PatchFile() const override { return {}; }
-    std::string PatchFileSize() const override { return {}; }
-    std::string HelpFile() const override { return {}; }
-    std::string HelpFileSize() const override { return {}; }
-    std::string OtherFiles() const override { return {}; }
-    std::string OtherFileSize() const override { return {}; }
-    bool KeepOldFiles() const override { return false; }
-    std::string CompactionTime() const override { return {}; }
-    std::string PackageFolder() const override { return {}; }
-    std::string HostAddress() const override { return {}; }
-};
-
 struct MainStandIn : MainWindowLink {
     void SetErrorExit() override {}
     bool ErrorExit() const override { return false; }
@@ -58,7 +41,7 @@ struct Windows {
     ScriptedOperator op{&loop};
     FixedClock clock{{2026, 12, 15, 9, 5, 7}};
     NoChannel channel;
-    EmptyPlan plan;
+    seqtest::Plan plan;
     MainStandIn main;
     TStatusDlg status{loop, op, op, channel, plan, main};
     TCompactionDlg compaction{loop, clock, status};

@@ -327,7 +327,9 @@ TEST_P(FirstStages, Scenario) {
             EXPECT_FALSE(h.status.Visible());
             // The logs as the main window writes them: nothing while the window shows no text.
             EXPECT_EQ(h.main.logsWritten, !h.status.StatusText().empty());
-            if (h.main.logsWritten) EXPECT_EQ(h.main.debugLog, h.status.Transcript());
+            if (h.main.logsWritten) {
+                EXPECT_EQ(h.main.debugLog, h.status.Transcript());
+            }
         }
     }
 
