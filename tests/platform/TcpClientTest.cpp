@@ -13,6 +13,7 @@
 
 namespace {
 
+#ifndef _WIN32
 TEST(TcpClientErrors, PosixNumbersBecomeWinsockNumbers) {
     const std::pair<int, int> map[] = {
         {ENETRESET, 10052}, {ECONNABORTED, 10053}, {ECONNRESET, 10054}, {ETIMEDOUT, 10060},
@@ -22,6 +23,11 @@ TEST(TcpClientErrors, PosixNumbersBecomeWinsockNumbers) {
     };
     for (auto [posix, winsock] : map) EXPECT_EQ(WinsockErrorCode(posix), winsock) << posix;
 }
+#else
+TEST(TcpClientErrors, WinsockNumbersStayAsTheyAre) {
+    for (int code : {10053, 10054, 10060, 10061, 11001, 0}) EXPECT_EQ(WinsockErrorCode(code), code);
+}
+#endif
 
 TEST(TcpClientAddress, TypedAddressesAreDecimalWithLeadingZeros) {
     std::uint32_t ip = 0;

@@ -1,4 +1,5 @@
-// A real echo to 127.0.0.1 through each kind of ICMP socket the system allows this test.
+// A real echo to 127.0.0.1 through the system's echo facility (on POSIX through each kind of ICMP
+// socket the system allows this test).
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,10 @@
 #include <optional>
 
 #include "platform/loop/PollLoop.h"
+#include "platform/net/IcmpEcho.h"
+#ifndef _WIN32
 #include "platform/net/IcmpEcho_posix.h"
+#endif
 
 namespace {
 
@@ -21,28 +25,48 @@ std::optional<EchoResult> EchoOnce(PollLoop& loop, IcmpEcho& echo, const std::st
     return got;
 }
 
+// Whether the outcome says that this user may send no echo at all (no test of the echo then).
+bool EchoRefused(const EchoResult& r) {
+    return r.outcome == EchoOutcome::Error &&
+           (r.text.rfind("Cannot open", 0) == 0 || r.text.rfind("ICMP echo needs", 0) == 0);
+}
+
+// Two requests on one client: both answered (on a raw socket the first request's reply must
+// not be taken for the second, nor our own request), the second to an address typed with zeros.
+void ExpectTwoReplies(PollLoop& loop, IcmpEcho& echo) {
+    for (const char* address : {"127.0.0.1", "127.000.000.001"}) {
+        auto got = EchoOnce(loop, echo, address);
+        ASSERT_TRUE(got) << "no outcome at all for " << address;
+        EXPECT_EQ(got->outcome, EchoOutcome::Reply) << address << ": " << got->text;
+    }
+}
+
+TEST(IcmpEcho, Loopback127001AnswersTheSystemsEcho) {
+    PollLoop loop;
+    auto echo = CreateSystemIcmpEcho(loop);
+    auto first = EchoOnce(loop, *echo, "127.0.0.1");
+    ASSERT_TRUE(first);
+    if (EchoRefused(*first)) GTEST_SKIP() << first->text;
+    ExpectTwoReplies(loop, *echo);
+}
+
+#ifndef _WIN32
 TEST(IcmpEcho, Loopback127001AnswersThroughEachKindOfSocket) {
-    for (IcmpSocketKind kind : {IcmpSocketKind::Ping, IcmpSocketKind::Raw, IcmpSocketKind::Any}) {
-        const char* name = kind == IcmpSocketKind::Ping ? "ping socket" : kind == IcmpSocketKind::Raw ? "raw socket"
-                                                                                                      : "either";
+    for (IcmpSocketKind kind : {IcmpSocketKind::Ping, IcmpSocketKind::Raw}) {
+        const char* name = kind == IcmpSocketKind::Ping ? "ping socket" : "raw socket";
         SCOPED_TRACE(name);
         PollLoop loop;
         auto echo = CreatePosixIcmpEcho(loop, kind);
         auto got = EchoOnce(loop, *echo, "127.0.0.1");
         ASSERT_TRUE(got) << "no outcome at all";
-        if (got->outcome == EchoOutcome::Error && (got->text.rfind("Cannot open", 0) == 0 ||
-                                                   got->text.rfind("ICMP echo needs", 0) == 0)) {
+        if (EchoRefused(*got)) {
             std::printf("[  SKIPPED ] %s: %s\n", name, got->text.c_str());
             continue;
         }
-        EXPECT_EQ(got->outcome, EchoOutcome::Reply) << got->text;
-        // A second request on the same client: a new sequence, answered as well (on a raw
-        // socket the first request's reply must not be taken for it, nor our own request).
-        got = EchoOnce(loop, *echo, "127.000.000.001");
-        ASSERT_TRUE(got);
-        EXPECT_EQ(got->outcome, EchoOutcome::Reply) << got->text;
+        ExpectTwoReplies(loop, *echo);
     }
 }
+#endif
 
 TEST(IcmpEcho, ATextThatIsNoAddressIsAnErrorFromTheLoopAndCancelDropsTheAnswer) {
     PollLoop loop;
@@ -60,11 +84,13 @@ TEST(IcmpEcho, ATextThatIsNoAddressIsAnErrorFromTheLoopAndCancelDropsTheAnswer) 
     EXPECT_FALSE(called);
 }
 
+#ifndef _WIN32
 TEST(IcmpEcho, RefusedSocketsNameBothRemedies) {
     const std::string text = IcmpSocketsRefusedText(EACCES, EPERM);
     EXPECT_NE(text.find("net.ipv4.ping_group_range"), std::string::npos) << text;
     EXPECT_NE(text.find("setcap cap_net_bind_service,cap_net_raw+ep"), std::string::npos) << text;
     EXPECT_NE(text.find("Permission denied"), std::string::npos) << text;
 }
+#endif
 
 }  // namespace
