@@ -9,6 +9,15 @@
 bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
+void WriteStdout(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+void WriteStderr(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
 std::optional<std::string> ReadStdinLine() {
     std::string line;
     if (!std::getline(std::cin, line)) return std::nullopt;
@@ -18,8 +27,7 @@ std::optional<std::string> ReadStdinLine() {
 
 std::optional<std::string> ReadPasswordNoEcho(const std::string& prompt) {
     if (!StdinIsTerminal()) return std::nullopt;
-    std::fputs(prompt.c_str(), stderr);
-    std::fflush(stderr);
+    WriteStderr(prompt);
     termios old{};
     const bool haveOld = tcgetattr(STDIN_FILENO, &old) == 0;
     if (haveOld) {

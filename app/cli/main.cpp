@@ -9,6 +9,7 @@
 
 #include "CliFrontEnd.h"
 #include "CliOptions.h"
+#include "CommandLine.h"
 #include "ConsoleOperator.h"
 #include "Interrupt.h"
 #include "Terminal.h"
@@ -35,14 +36,10 @@ public:
     }
 };
 
-void Out(const std::string& s) {
-    std::fwrite(s.data(), 1, s.size(), stdout);
-    std::fflush(stdout);
-}
+void Out(const std::string& s) { WriteStdout(s); }
 void Err(const std::string& s) {
     std::fflush(stdout);
-    std::fwrite(s.data(), 1, s.size(), stderr);
-    std::fflush(stderr);
+    WriteStderr(s);
 }
 
 int Refuse(const std::string& why) {
@@ -53,9 +50,7 @@ int Refuse(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    const CliParse parsed = ParseCliOptions(args);
+    const CliParse parsed = ParseCliOptions(CommandLineArguments(argc, argv));
     if (parsed.options.help) {
         Out(CliUsage());
         return kExitSuccess;
@@ -71,9 +66,9 @@ int main(int argc, char** argv) {
 
     std::string password;
     if (options.passwordEnv) {
-        const char* value = std::getenv(options.passwordEnv->c_str());
+        std::optional<std::string> value = EnvironmentVariable(*options.passwordEnv);
         if (!value) return Refuse("the environment variable " + *options.passwordEnv + " (--password-env) is not set");
-        password = value;
+        password = std::move(*value);
     } else if (std::optional<std::string> typed = ReadPasswordNoEcho("Password for " + options.user + ": ")) {
         password = *typed;
     } else {

@@ -1,8 +1,26 @@
 # morvane-cli against the simulated router, both as processes on loopback, in real time.
+set(cli_install_cases telnet serial refused failure interrupt nopassword usage sameport console)
 if(TARGET morvane-cli AND TARGET routersim AND NOT WIN32)
-  foreach(case telnet serial refused failure interrupt nopassword usage sameport)
+  foreach(case ${cli_install_cases})
     add_test(NAME cli_install_${case}
-             COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/cli_install.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${case})
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/cli_install.sh ${CMAKE_SOURCE_DIR} ${case}
+                     $<TARGET_FILE:routersim> $<TARGET_FILE:morvane-cli>)
+    set_tests_properties(cli_install_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS cli)
+  endforeach()
+endif()
+
+# The Windows program under Wine against the Linux simulated router of a host build (the
+# router is built on POSIX only). The serial path is left out: the simulated router's console
+# is a pseudo-terminal, which a Windows program cannot open as a COM port.
+if(TARGET morvane-cli AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  set(MORVANE_HOST_BUILD ${CMAKE_SOURCE_DIR}/build/debug CACHE PATH
+      "Linux build whose simulated router the Windows programs' tests run against")
+  list(REMOVE_ITEM cli_install_cases serial)
+  foreach(case ${cli_install_cases})
+    add_test(NAME cli_install_${case}
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/cli_install.sh ${CMAKE_SOURCE_DIR} ${case}
+                     ${MORVANE_HOST_BUILD}/tools/routersim/routersim
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:morvane-cli>)
     set_tests_properties(cli_install_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS cli)
   endforeach()
 endif()

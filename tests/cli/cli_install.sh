@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # morvane-cli as a script runs it: the program, its TFTP server and the simulated router as
 # separate processes on loopback, on high ports, in real time.
-#   cli_install.sh BUILD_DIR SOURCE_DIR CASE
-# CASE: telnet, serial, refused, failure, interrupt, nopassword, usage, sameport.
-# Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one).
+#   cli_install.sh SOURCE_DIR CASE ROUTERSIM CLI...
+# CASE: telnet, serial, refused, failure, interrupt, nopassword, usage, sameport, console.
+# CLI... is the command that runs morvane-cli: the program itself, or a launcher and its
+# arguments before it (the Windows program under Wine: cmake/wine-run PREFIX morvane-cli.exe).
+# Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one), or
+# when the simulated router is not built.
 set -u
-build=$1 src=$2 case=$3
-cli=$build/morvane-cli
-sim=$build/tools/routersim/routersim
+src=$1 case=$2 sim=$3
+shift 3
+cli=("$@")
 package=$src/examples/package/vx500-240.ini
 password=friend-$RANDOM-secret
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-cli-$case.XXXXXX")
@@ -48,6 +51,7 @@ case $case in
 esac
 
 start_router() {
+  [ -x "$sim" ] || { echo "SKIP: no simulated router at $sim (it is built on Linux: build the debug preset first)"; exit 77; }
   "$sim" --scenario "$scenario" --listen "127.0.0.2:$tport" --tftp-port "$uport" --tftp-server 127.0.0.1 \
     --pty "$work/console" --quiet 2>"$work/sim.err" &
   sim_pid=$!
@@ -59,7 +63,7 @@ start_router() {
 }
 
 run_cli() {  # extra options...; exec'd, so that "run_cli ... &" gives the program's own pid
-  MORVANE_TEST_PW=$password exec "$cli" --address 127.0.0.2 --telnet-port "$tport" --tftp-port "$uport" \
+  MORVANE_TEST_PW=$password exec "${cli[@]}" --address 127.0.0.2 --telnet-port "$tport" --tftp-port "$uport" \
     --password-env MORVANE_TEST_PW --log-dir "$work/logs" --report "$work/report.json" "$@" "$package" \
     >"$work/out" 2>"$work/err" </dev/null
 }
@@ -122,6 +126,13 @@ PY
     expect_report refused
     ;;
   failure)
+    # The package in a folder, and a password, with letters outside any single-byte code page:
+    # a failure at the model check (exit 1), not a package left unread (2) or a refused login.
+    password=パス-ü-$RANDOM
+    sed -i "s/^password = .*/password = $password/" "$scenario"
+    mkdir "$work/パッケージ ü"
+    cp "$src"/examples/package/* "$work/パッケージ ü/"
+    package="$work/パッケージ ü/vx500-240.ini"
     start_router
     (run_cli --answer yes)
     expect_status $? 1
@@ -143,27 +154,27 @@ PY
     expect_report interrupted
     ;;
   nopassword)
-    "$cli" --address 127.0.0.2 --answer yes "$package" >"$work/out" 2>"$work/err" </dev/null
+    "${cli[@]}" --address 127.0.0.2 --answer yes "$package" >"$work/out" 2>"$work/err" </dev/null
     expect_status $? 2
     expect_err "no terminal to ask the password on: give it with --password-env VAR"
-    "$cli" --address 127.0.0.2 --password-env MORVANE_NO_SUCH_VARIABLE_SET --answer yes "$package" \
+    "${cli[@]}" --address 127.0.0.2 --password-env MORVANE_NO_SUCH_VARIABLE_SET --answer yes "$package" \
       >"$work/out" 2>"$work/err" </dev/null
     expect_status $? 2
     expect_err "MORVANE_NO_SUCH_VARIABLE_SET (--password-env) is not set"
-    MORVANE_TEST_PW=x "$cli" --address 127.0.0.2 --password-env MORVANE_TEST_PW "$package" \
+    MORVANE_TEST_PW=x "${cli[@]}" --address 127.0.0.2 --password-env MORVANE_TEST_PW "$package" \
       >"$work/out" 2>"$work/err" </dev/null
     expect_status $? 2
     expect_err "no terminal to ask the install's questions on"
     ;;
   usage)
-    "$cli" --address 127.0.0.2 --baud 12345 "$package" >"$work/out" 2>"$work/err" </dev/null
+    "${cli[@]}" --address 127.0.0.2 --baud 12345 "$package" >"$work/out" 2>"$work/err" </dev/null
     expect_status $? 2
-    "$cli" --help >"$work/out" 2>"$work/err"
+    "${cli[@]}" --help >"$work/out" 2>"$work/err"
     expect_status $? 0
     expect_out "Exit status:"
     # A package file the package window refuses.
     printf '[Type]\nModel=VX500\n' > "$work/empty.ini"
-    MORVANE_TEST_PW=x "$cli" --address 127.0.0.2 --password-env MORVANE_TEST_PW --answer yes \
+    MORVANE_TEST_PW=x "${cli[@]}" --address 127.0.0.2 --password-env MORVANE_TEST_PW --answer yes \
       --tftp-port "$uport" --log-dir "$work/logs" "$work/empty.ini" >"$work/out" 2>"$work/err" </dev/null
     expect_status $? 2
     grep -q '^\[error\]' "$work/err" || fail "no error box for the refused package"
@@ -173,12 +184,25 @@ PY
     run_cli --answer yes --restart no &
     pid=$!
     for _ in $(seq 100); do grep -qF "[1/5]" "$work/out" 2>/dev/null && break; sleep 0.1; done
-    MORVANE_TEST_PW=x "$cli" --address 127.0.0.3 --tftp-port "$uport" --password-env MORVANE_TEST_PW --answer yes \
+    MORVANE_TEST_PW=x "${cli[@]}" --address 127.0.0.3 --tftp-port "$uport" --password-env MORVANE_TEST_PW --answer yes \
       "$package" >"$work/out2" 2>"$work/err2" </dev/null
     second=$?
     kill -INT "$pid"; wait "$pid"
     [ "$second" -eq 2 ] || fail "second run on the same TFTP port: exit status $second"
     grep -qF "another morvane-cli run serves TFTP on port $uport" "$work/err2" || fail "$(cat "$work/err2")"
+    ;;
+  console)
+    # On a terminal (a console under Windows) the Japanese texts show as such, whatever the
+    # console's code page.
+    command -v script >/dev/null || { echo "SKIP: no script(1) to give the program a terminal"; exit 77; }
+    printf '[Type]\nModel=VX500\n' > "$work/empty.ini"
+    MORVANE_TEST_PW=x script -qec "$(printf '%q ' "${cli[@]}" --address 127.0.0.2 --password-env MORVANE_TEST_PW \
+      --answer yes --tftp-port "$uport" --log-dir "$work/logs" "$work/empty.ini")" /dev/null >"$work/tty" </dev/null
+    expect_status $? 2
+    # Without the terminal's control sequences (a Windows console moves the cursor about).
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/tty" >"$work/out"
+    expect_out "読み込みエラー"
+    expect_out "バージョンアップ情報ファイルから必要な情報を読み込むことができませんでした。"
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac
