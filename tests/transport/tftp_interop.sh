@@ -3,11 +3,13 @@
 # that they arrive byte for byte. Exit codes of the clients are not trusted (tftp-hpa exits 0
 # even after an ERROR packet): contents and the server's own log decide.
 #
-# usage: tftp_interop.sh TFTP_SERVE CLIENT      CLIENT: tftp-hpa | atftp | curl | netascii
+# usage: tftp_interop.sh CLIENT TFTP_SERVE...      CLIENT: tftp-hpa | atftp | curl | netascii
+# TFTP_SERVE... is the command that runs tftp-serve: the program, or a launcher and its
+# arguments before it (the Windows program under Wine: cmake/wine-run PREFIX tftp-serve.exe).
 set -eu
 
-server=$1
-client=$2
+client=$1
+shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/mv_tftp_interop.XXXXXX")
 pid=""
 cleanup() {
@@ -27,11 +29,13 @@ esac
 
 mkdir "$work/root" "$work/got"
 log=$work/server.log
-"$server" --root "$work/root" --address 127.0.0.1 --port 0 >"$log" 2>&1 &
+# The server's lines without the CR that a Windows program ends them with.
+events() { tr -d '\r' <"$log"; }
+"$@" --root "$work/root" --address 127.0.0.1 --port 0 >"$log" 2>&1 &
 pid=$!
 port=""
 for _ in $(seq 1 100); do
-    port=$(sed -n 's/^start 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$log")
+    port=$(events | sed -n 's/^start 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p')
     [ -n "$port" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
@@ -39,7 +43,7 @@ done
 [ -n "$port" ] || { echo "tftp-serve did not start:"; cat "$log"; exit 1; }
 
 failures=0
-finished() { grep -c '^transfer finish$' "$log" || true; }
+finished() { events | grep -c '^transfer finish$' || true; }
 
 # fetch CLIENT NAME OUT [netascii]
 fetch() {
@@ -94,10 +98,13 @@ else
     check "$client" mixedcase.REZ "$work/root/MixedCase.Rez"
 fi
 
-kill -TERM "$pid"
-wait "$pid" || { echo "FAIL tftp-serve did not exit cleanly on SIGTERM"; failures=$((failures + 1)); }
+# A Windows program (under Wine) has no SIGTERM to catch: SIGINT comes to it as Ctrl+C.
+for program; do :; done
+case $program in *.exe) signal=INT ;; *) signal=TERM ;; esac
+kill -$signal "$pid"
+wait "$pid" || { echo "FAIL tftp-serve did not exit cleanly on SIG$signal"; failures=$((failures + 1)); }
 pid=""
-tail -n 1 "$log" | grep -qx stop || { echo "FAIL tftp-serve did not report its stop"; failures=$((failures + 1)); }
-grep '^error' "$log" && failures=$((failures + 1))
-[ "$failures" -eq 0 ] || { echo "$failures failure(s); server log:"; grep -v '^progress' "$log"; exit 1; }
+events | tail -n 1 | grep -qx stop || { echo "FAIL tftp-serve did not report its stop"; failures=$((failures + 1)); }
+events | grep '^error' && failures=$((failures + 1))
+[ "$failures" -eq 0 ] || { echo "$failures failure(s); server log:"; events | grep -v '^progress'; exit 1; }
 echo "all transfers arrived intact"
