@@ -9,7 +9,7 @@
 
 #include "CliFrontEnd.h"
 #include "CliOptions.h"
-#include "CommandLine.h"
+#include "platform/text/ProgramArguments.h"
 #include "ConsoleOperator.h"
 #include "Interrupt.h"
 #include "Terminal.h"

@@ -27,11 +27,13 @@ case $client in
 esac
 [ "$client" = netascii ] && need curl
 
-mkdir "$work/root" "$work/got"
+# The served folder has a name outside any ANSI code page: the server takes it as given.
+root="$work/ファーム ü"
+mkdir "$root" "$work/got"
 log=$work/server.log
 # The server's lines without the CR that a Windows program ends them with.
 events() { tr -d '\r' <"$log"; }
-"$@" --root "$work/root" --address 127.0.0.1 --port 0 >"$log" 2>&1 &
+"$@" --root "$root" --address 127.0.0.1 --port 0 >"$log" 2>&1 &
 pid=$!
 port=""
 for _ in $(seq 1 100); do
@@ -84,18 +86,18 @@ check() {
 if [ "$client" = netascii ]; then
     # A netascii request gets the stored bytes. curl passes them through as they come;
     # tftp-hpa decodes netascii (CR LF to LF, CR NUL to CR), so it must see the raw file decoded.
-    printf 'one\r\ntwo\nthree\rfour\r\0five\n' >"$work/root/notes.txt"
-    check curl notes.txt "$work/root/notes.txt" netascii
+    printf 'one\r\ntwo\nthree\rfour\r\0five\n' >"$root/notes.txt"
+    check curl notes.txt "$root/notes.txt" netascii
     printf 'one\ntwo\nthree\rfour\rfive\n' >"$work/expected.txt"
     check tftp-hpa notes.txt "$work/expected.txt" netascii
 else
     for size in 0 511 512 513 1048576 33553919; do
-        head -c "$size" /dev/urandom >"$work/root/file$size.bin"
-        check "$client" "file$size.bin" "$work/root/file$size.bin"
+        head -c "$size" /dev/urandom >"$root/file$size.bin"
+        check "$client" "file$size.bin" "$root/file$size.bin"
     done
     # Names match regardless of letter case.
-    head -c 3000 /dev/urandom >"$work/root/MixedCase.Rez"
-    check "$client" mixedcase.REZ "$work/root/MixedCase.Rez"
+    head -c 3000 /dev/urandom >"$root/MixedCase.Rez"
+    check "$client" mixedcase.REZ "$root/MixedCase.Rez"
 fi
 
 # A Windows program (under Wine) has no SIGTERM to catch: SIGINT comes to it as Ctrl+C.

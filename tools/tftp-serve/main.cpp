@@ -10,10 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/files/File.h"
+#include "platform/files/FileIO.h"
 #include "platform/loop/PollLoop.h"
 #include "platform/loop/Timer.h"
+#include "platform/text/ProgramArguments.h"
 #include "transport/TFTPsrv.h"
 #include "transport/TFTPsrvPrivilege.h"
 
@@ -64,9 +67,11 @@ void Line(const std::string& text) {
 int main(int argc, char** argv) {
     std::string root, address;
     long port = TTFTPsrv::DefaultPort, maxTimeout = 10, maxRetry = 4;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    // As UTF-8 on every system: a folder named outside Windows' ANSI code page is served too.
+    const std::vector<std::string> args = CommandLineArguments(argc, argv);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const char* value = i + 1 < args.size() ? args[i + 1].c_str() : nullptr;
         if (arg == "--help" || arg == "-h") return Usage("serves a folder by TFTP, read-only"), 0;
         if (!value) return Usage(("missing value after " + arg).c_str());
         ++i;
@@ -89,7 +94,7 @@ int main(int argc, char** argv) {
     }
     if (root.empty()) return Usage("--root is required");
     std::error_code ec;
-    if (!std::filesystem::is_directory(root, ec)) return Usage(("not a folder: " + root).c_str());
+    if (!std::filesystem::is_directory(PathFromUtf8(root), ec)) return Usage(("not a folder: " + root).c_str());
     if (root.back() != '/' && root.back() != kPathSeparator) root += kPathSeparator;
 
     // Progress lines come by the thousand; only the others are flushed at once.

@@ -1,5 +1,5 @@
 #pragma once
-// What morvane-cli was started with, as UTF-8: its arguments and an environment variable. On
+// What a program was started with, as UTF-8: its arguments and an environment variable. On
 // Windows they are read in UTF-16 rather than in the ANSI code page, so that a package in a
 // folder named outside that code page, or a password with such letters, arrives intact.
 

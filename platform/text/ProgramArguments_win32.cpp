@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "platform/text/ProgramArguments.h"
 
 #include <windows.h>
 #include <shellapi.h>
