@@ -58,6 +58,7 @@ void TMyComm::Open() {
     if ((e = device_->PrepareIo()) != 0) fail(e);
 
     closing_ = false;
+    receiveChunk_ = queueIn_ > 0 ? queueIn_ : 1;
     alive_ = std::make_shared<bool>(true);
     receiveThread_ = std::make_unique<TMyCommThread>(*this, *device_);
     sendThread_ = std::make_unique<TSendThread>(*this, *device_, queueOut_);
@@ -145,18 +146,43 @@ void TMyComm::DoMyCommReceive() {
     device_->ClearError(&waiting, nullptr);
     // The handler as it is now: one assigned after Open counts, and without one the bytes
     // stay in the driver's queue.
-    if (waiting > 0 && OnMyCommReceive.Assigned()) {
-        // One byte more than received, so that the handler gets a zero-terminated copy.
-        std::string chunk(waiting, '\0');
-        std::uint32_t got = Read(chunk.data(), waiting);
-        chunk.resize(got);
-        if (got > 0) {
-            PostToUi([this, chunk = std::move(chunk)] {
-                if (OnMyCommReceive) OnMyCommReceive(*this, chunk.c_str(), static_cast<std::uint32_t>(chunk.size()));
-            });
+    if (OnMyCommReceive.Assigned()) {
+        if (waiting > 0) {
+            std::string chunk(waiting, '\0');
+            chunk.resize(Read(chunk.data(), waiting));
+            PostReceived(std::move(chunk));
+        } else {
+            // Received bytes were announced but the queue counts none, as some drivers (Wine's
+            // among them) report right after the event: take what is there without waiting,
+            // or those bytes would wait for the next event, which may never come.
+            ReadWhatWaits();
         }
     }
     device_->ClearError(nullptr, nullptr);
+}
+
+void TMyComm::ReadWhatWaits() {
+    // No more can wait than the driver's input queue holds; a full chunk may have more behind it.
+    const std::uint32_t size = receiveChunk_;
+    while (!closing_) {
+        std::string chunk(size, '\0');
+        std::uint32_t got = 0;
+        int e = device_->ReadWaiting(chunk.data(), size, got);
+        if (e == SerialDevice::kAborted) return;
+        if (e != 0) throw EMyCommError(SerialErrorText(e));
+        chunk.resize(got);
+        PostReceived(std::move(chunk));
+        if (got < size) return;
+    }
+}
+
+void TMyComm::PostReceived(std::string chunk) {
+    if (chunk.empty()) return;
+    // The string's own terminating zero follows the bytes, so the handler gets a
+    // zero-terminated copy.
+    PostToUi([this, chunk = std::move(chunk)] {
+        if (OnMyCommReceive) OnMyCommReceive(*this, chunk.c_str(), static_cast<std::uint32_t>(chunk.size()));
+    });
 }
 
 void TMyComm::DoMyCommTransmit() {

@@ -124,6 +124,10 @@ private:
     friend class TSendThread;
 
     int ApplyCommStateCode();
+    // On the receive thread: takes the bytes that wait without waiting for more, in chunks.
+    void ReadWhatWaits();
+    // Hands a received chunk to OnMyCommReceive on the UI thread; an empty one is dropped.
+    void PostReceived(std::string chunk);
     // Runs fn on the UI thread unless the port has been closed by then.
     void PostToUi(std::function<void()> fn);
     // Shows an error of a thread with the application's error display: it is thrown on the UI
@@ -153,6 +157,7 @@ private:
     TMyCommEvents events_;
 
     std::unique_ptr<SerialDevice> device_;  // none while closed
+    std::uint32_t receiveChunk_ = 4096;     // QueueIn at Open: the most that can wait
     std::uint32_t enabledMask_ = 0;
     std::atomic<bool> closing_{false};
     // One per opening; posted callbacks look at it before they touch the component.

@@ -90,6 +90,10 @@ public:
     virtual int ClearError(std::uint32_t* inQueue, std::uint32_t* outQueue) = 0;
     // Under the time-outs; done may be less than count.
     virtual int Read(void* buffer, std::uint32_t count, std::uint32_t& done) = 0;
+    // Takes up to count bytes of what has already been received and returns at once, whatever
+    // the time-outs say and whether or not ClearError counts those bytes; done is 0 when
+    // nothing waits.
+    virtual int ReadWaiting(void* buffer, std::uint32_t count, std::uint32_t& done) = 0;
     virtual int Write(const void* buffer, std::uint32_t count, std::uint32_t& done) = 0;
     virtual int ModemStatus(std::uint32_t& lines) = 0;
     virtual void Close() = 0;

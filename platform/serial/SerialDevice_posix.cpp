@@ -71,6 +71,7 @@ public:
     int WaitEvent(std::uint32_t& events) override;
     int ClearError(std::uint32_t* inQueue, std::uint32_t* outQueue) override;
     int Read(void* buffer, std::uint32_t count, std::uint32_t& done) override;
+    int ReadWaiting(void* buffer, std::uint32_t count, std::uint32_t& done) override;
     int Write(const void* buffer, std::uint32_t count, std::uint32_t& done) override;
     int ModemStatus(std::uint32_t& lines) override;
     void Close() override;
@@ -457,6 +458,28 @@ int PosixSerialDevice::Read(void* buffer, std::uint32_t count, std::uint32_t& do
         if (r != 0) return r;
         if (revents == 0) return 0;  // timed out
     }
+}
+
+int PosixSerialDevice::ReadWaiting(void* buffer, std::uint32_t count, std::uint32_t& done) {
+    done = 0;
+    auto* out = static_cast<char*>(buffer);
+    // The descriptor never blocks; one read may return less than waits, so read on until the
+    // buffer is full or nothing is left.
+    while (done < count) {
+        ssize_t n = ::read(fd_, out + done, count - done);
+        if (n > 0) {
+            done += static_cast<std::uint32_t>(n);
+            rxSeen_ = 0;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        // A hang-up (end of file, or EIO from a pseudo-terminal whose far end closed) leaves
+        // nothing to take: the wait for line events reports it, once.
+        if (n == 0 || errno == EIO || done > 0) break;
+        return errno;
+    }
+    return 0;
 }
 
 int PosixSerialDevice::Write(const void* buffer, std::uint32_t count, std::uint32_t& done) {

@@ -164,6 +164,24 @@ public:
         return r;
     }
 
+    // The read that returns at once with what waits (interval time-out without limit, no
+    // totals), between the port's own time-outs. Only the receive side reads, and the write
+    // time-outs stay as they are, so a write in progress is not affected.
+    int ReadWaiting(void* buffer, std::uint32_t count, std::uint32_t& done) override {
+        done = 0;
+        if (count == 0) return 0;
+        COMMTIMEOUTS kept{};
+        if (!::GetCommTimeouts(port_, &kept)) return LastError();
+        COMMTIMEOUTS now = kept;
+        now.ReadIntervalTimeout = MAXDWORD;
+        now.ReadTotalTimeoutMultiplier = 0;
+        now.ReadTotalTimeoutConstant = 0;
+        if (!::SetCommTimeouts(port_, &now)) return LastError();
+        int r = Read(buffer, count, done);
+        if (!::SetCommTimeouts(port_, &kept) && r == 0) r = LastError();
+        return r;
+    }
+
     int Write(const void* buffer, std::uint32_t count, std::uint32_t& done) override {
         done = 0;
         OVERLAPPED ov{};

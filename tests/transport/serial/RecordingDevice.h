@@ -33,6 +33,10 @@ struct DeviceLog {
     // The next wait for line events returns these at once instead of waiting (0: none).
     std::atomic<std::uint32_t> injectEvents{0};
     CommTimeouts timeouts;  // the last SetTimeouts
+    // ClearError counts no received bytes, whatever waits, as some drivers do right after
+    // announcing them.
+    std::atomic<bool> hideInputQueue{false};
+    std::atomic<int> readsWaiting{0};
 
     std::vector<std::uint32_t> Masks() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -97,11 +101,19 @@ public:
         }
         return inner_->WaitEvent(events);
     }
-    int ClearError(std::uint32_t* in, std::uint32_t* out) override { return inner_->ClearError(in, out); }
+    int ClearError(std::uint32_t* in, std::uint32_t* out) override {
+        int r = inner_->ClearError(in, out);
+        if (in && log_->hideInputQueue) *in = 0;
+        return r;
+    }
     int Read(void* buffer, std::uint32_t count, std::uint32_t& done) override {
         int r = inner_->Read(buffer, count, done);
         ++log_->reads;
         return r;
+    }
+    int ReadWaiting(void* buffer, std::uint32_t count, std::uint32_t& done) override {
+        ++log_->readsWaiting;
+        return inner_->ReadWaiting(buffer, count, done);
     }
     int Write(const void* buffer, std::uint32_t count, std::uint32_t& done) override {
         ++log_->writes;
