@@ -4,17 +4,22 @@
 #include "platform/text/WinText.h"
 
 namespace {
+// The result of a read or write that has ended. Windows completes one whose time-out passed
+// as a success with the bytes that went; Wine fails it with ERROR_TIMEOUT instead, with the
+// same count, which is taken as the success it is.
+int Ended(DWORD e) {
+    if (e == ERROR_OPERATION_ABORTED) return SerialDevice::kAborted;
+    if (e == ERROR_TIMEOUT) return 0;
+    return static_cast<int>(e);
+}
+
 // Completes an overlapped call: waits when it is pending, maps an abort by a purge.
 int Complete(HANDLE port, BOOL started, OVERLAPPED& ov, DWORD& transferred) {
     if (!started) {
         DWORD e = ::GetLastError();
-        if (e == ERROR_OPERATION_ABORTED) return SerialDevice::kAborted;
-        if (e != ERROR_IO_PENDING) return static_cast<int>(e);
+        if (e != ERROR_IO_PENDING) return Ended(e);
     }
-    if (!::GetOverlappedResult(port, &ov, &transferred, TRUE)) {
-        DWORD e = ::GetLastError();
-        return e == ERROR_OPERATION_ABORTED ? SerialDevice::kAborted : static_cast<int>(e);
-    }
+    if (!::GetOverlappedResult(port, &ov, &transferred, TRUE)) return Ended(::GetLastError());
     return 0;
 }
 
@@ -164,22 +169,38 @@ public:
         return r;
     }
 
-    // The read that returns at once with what waits (interval time-out without limit, no
-    // totals), between the port's own time-outs. Only the receive side reads, and the write
-    // time-outs stay as they are, so a write in progress is not affected.
+    // A read with the port's time-outs that is called off unless it has completed at once:
+    // bytes that wait complete it at once (the component's time-outs make reads return as soon
+    // as there are any), and one that is still pending has found none. The time-outs are not
+    // changed for it: under Wine a read without total time-outs on a port opened for
+    // overlapped use waits for ever.
     int ReadWaiting(void* buffer, std::uint32_t count, std::uint32_t& done) override {
         done = 0;
         if (count == 0) return 0;
-        COMMTIMEOUTS kept{};
-        if (!::GetCommTimeouts(port_, &kept)) return LastError();
-        COMMTIMEOUTS now = kept;
-        now.ReadIntervalTimeout = MAXDWORD;
-        now.ReadTotalTimeoutMultiplier = 0;
-        now.ReadTotalTimeoutConstant = 0;
-        if (!::SetCommTimeouts(port_, &now)) return LastError();
-        int r = Read(buffer, count, done);
-        if (!::SetCommTimeouts(port_, &kept) && r == 0) r = LastError();
-        return r;
+        OVERLAPPED ov{};
+        ov.hEvent = readEvent_;
+        ::ResetEvent(readEvent_);
+        DWORD n = 0;
+        if (!::ReadFile(port_, buffer, count, &n, &ov)) {
+            DWORD e = ::GetLastError();
+            if (e != ERROR_IO_PENDING) {
+                int r = Ended(e);
+                return r == kAborted ? 0 : r;
+            }
+            if (!::GetOverlappedResult(port_, &ov, &n, FALSE)) {
+                e = ::GetLastError();
+                if (e == ERROR_IO_INCOMPLETE) {
+                    ::CancelIoEx(port_, &ov);
+                    // Bytes that came meanwhile still count, cancelled or not.
+                    if (!::GetOverlappedResult(port_, &ov, &n, TRUE)) e = ::GetLastError();
+                    else e = 0;
+                }
+                int r = Ended(e);
+                if (r != 0 && r != kAborted) return r;
+            }
+        }
+        done = n;
+        return 0;
     }
 
     int Write(const void* buffer, std::uint32_t count, std::uint32_t& done) override {
