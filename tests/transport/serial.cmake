@@ -6,7 +6,7 @@ if(NOT WIN32)
   target_link_libraries(serial_tests PRIVATE mv_transport GTest::gmock GTest::gtest_main)
   target_compile_definitions(serial_tests PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                   MORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(serial_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(serial_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS threads TIMEOUT 120)
 endif()
 
@@ -17,6 +17,6 @@ if(TARGET mv_routersim AND NOT WIN32)
   add_executable(serial_router_tests ${serial_router_srcs})
   target_link_libraries(serial_router_tests PRIVATE mv_transport mv_routersim GTest::gmock GTest::gtest_main)
   target_include_directories(serial_router_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/transport/serial)
-  gtest_discover_tests(serial_router_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(serial_router_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS threads TIMEOUT 120)
 endif()
