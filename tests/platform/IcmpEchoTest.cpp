@@ -52,6 +52,7 @@ TEST(IcmpEcho, Loopback127001AnswersTheSystemsEcho) {
 
 #ifndef _WIN32
 TEST(IcmpEcho, Loopback127001AnswersThroughEachKindOfSocket) {
+    int refused = 0;
     for (IcmpSocketKind kind : {IcmpSocketKind::Ping, IcmpSocketKind::Raw}) {
         const char* name = kind == IcmpSocketKind::Ping ? "ping socket" : "raw socket";
         SCOPED_TRACE(name);
@@ -60,11 +61,14 @@ TEST(IcmpEcho, Loopback127001AnswersThroughEachKindOfSocket) {
         auto got = EchoOnce(loop, *echo, "127.0.0.1");
         ASSERT_TRUE(got) << "no outcome at all";
         if (EchoRefused(*got)) {
-            std::printf("[  SKIPPED ] %s: %s\n", name, got->text.c_str());
+            // Said, not skipped, while the other kind is still tested.
+            std::printf("not tested here: the %s (%s)\n", name, got->text.c_str());
+            ++refused;
             continue;
         }
         ExpectTwoReplies(loop, *echo);
     }
+    if (refused == 2) GTEST_SKIP() << "this user may open neither kind of ICMP socket";
 }
 #endif
 
