@@ -28,12 +28,6 @@ std::uint16_t ParsePort(const std::string& text, const std::string& source) {
 
 }  // namespace
 
-std::optional<std::string> SystemEnvironment(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (!value) return std::nullopt;
-    return std::string(value);
-}
-
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvironmentLookup& environment) {
     CommandLine result;
     std::vector<const PortOption*> given;

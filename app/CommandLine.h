@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/ProgramArguments.h"
+
 struct CommandLine {
     static constexpr std::uint16_t kTelnetPort = 23;
     static constexpr std::uint16_t kTftpPort = 69;
@@ -32,10 +34,9 @@ public:
 
 // The value of an environment variable, nullopt when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
-std::optional<std::string> SystemEnvironment(const std::string& name);
 
 // args: the arguments after the program's name. Throws CommandLineError.
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
-                             const EnvironmentLookup& environment = SystemEnvironment);
+                             const EnvironmentLookup& environment = EnvironmentVariable);
 
 const char* CommandLineUsage();

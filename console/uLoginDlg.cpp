@@ -56,8 +56,7 @@ void TLoginDlg::FormCloseQuery(bool& canClose) {
     // Closed while the lines are being typed: the exchange ends here rather than judging a
     // connection that has just been closed.
     if (Timer1.Enabled()) {
-        Timer1.SetEnabled(false);
-        loginActive_ = false;
+        StopLogin();
         screen_.SetCursor(Cursor::Default);
     }
     channel_.CloseDeviceChannel();
@@ -130,8 +129,8 @@ void TLoginDlg::Timer1Timer() {
         return;
     }
     // One line, with its CR LF, per tick.
-    int b = TGlobalMethod::PosFrom("\r\n", loginScript_, loginCursor_);
-    if (b == 0) b = text::Length(loginScript_) - 1;  // every line ends in CR LF; never taken
+    // Every line of the script ends in CR LF.
+    const int b = TGlobalMethod::PosFrom("\r\n", loginScript_, loginCursor_);
     const std::string line = text::Copy(loginScript_, loginCursor_, b + 1 - loginCursor_ + 1);
     loginCursor_ = b + 2;
     channel_.SendToDevice(line);

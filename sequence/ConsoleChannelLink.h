@@ -14,6 +14,6 @@ public:
     bool TelnetConnected() const override { return channel_.TelnetConnected(); }
     bool SerialOpen() const override { return channel_.SerialOpen(); }
 
-protected:
+private:
     ConsoleChannel& channel_;
 };

@@ -162,10 +162,11 @@ void TStatusDlg::SystemCheckStep() {
 // Is the router in security mode? Judged once; the second pass then checks the package.
 void TStatusDlg::SystemCheckFirstPass() {
     const std::string reply = resultText_;
+    // The model is read by its line under "System Status": in the whole reply the echoed
+    // command and blank lines come first, and no model would be found.
+    const std::string status = From(reply, kSystemStatus);
     if (Pos(kSecurityMode, reply) > 0) {
-        // The model is read by its line under "System Status": in the whole reply the echoed
-        // command and blank lines come first, and no model would be found.
-        Ctx.RouterModel = TGlobalMethod::GetSystemValue(From(reply, kSystemStatus), "product");
+        Ctx.RouterModel = TGlobalMethod::GetSystemValue(status, "product");
         Ctx.RouterMemory = TGlobalMethod::GetSystemValue(reply, "memory");
         if (Vx300WithoutSecurity(Ctx.RouterModel, Ctx.RouterMemory, reply)) {
             Ctx.SysInfoPass = 1;
@@ -187,7 +188,6 @@ void TStatusDlg::SystemCheckFirstPass() {
         return;
     }
     if (Pos(kSysContact, reply) > 0 || SystemReplyComplete(reply)) {
-        const std::string status = From(reply, kSystemStatus);
         Ctx.RouterModel = TGlobalMethod::GetSystemValue(status, "product");
         Ctx.RouterMemory = TGlobalMethod::GetSystemValue(status, "memory");
         // A whole reply without a security mode line comes from firmware that has no security

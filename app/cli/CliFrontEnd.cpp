@@ -245,13 +245,11 @@ void CliFrontEnd::OnProgressEvent(int event) {
     if (e == FormEvent::Shown) {
         file_ = progress.FileName();
         fileStartMs_ = loop_.Now();
-        fileBytes_ = 0;
         lastPercentShown_ = -1;
     }
     if (file_.empty()) return;
     const std::int64_t max = progress.ProgressMax() > 0 ? progress.ProgressMax() : 1;
     const std::int64_t pos = progress.ProgressPosition();
-    fileBytes_ = pos;
     const int percent = static_cast<int>(pos * 100 / max);
     const double seconds = static_cast<double>(loop_.Now() - fileStartMs_) / 1000.0;
     auto line = [&] {
@@ -263,7 +261,7 @@ void CliFrontEnd::OnProgressEvent(int event) {
     };
     if (e == FormEvent::Hidden) {
         Print((output_.outIsTerminal ? "\r" : "") + line() + "\n");
-        report_.files.push_back({file_, static_cast<std::uint64_t>(fileBytes_), seconds});
+        report_.files.push_back({file_, static_cast<std::uint64_t>(pos), seconds});
         file_.clear();
         return;
     }

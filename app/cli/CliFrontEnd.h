@@ -75,6 +75,5 @@ private:
     // The file being transferred.
     std::string file_;
     std::int64_t fileStartMs_ = 0;
-    std::int64_t fileBytes_ = 0;
     int lastPercentShown_ = -1;
 };

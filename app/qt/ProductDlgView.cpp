@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "FixedWindow.h"
+#include "platform/ui/qt/FixedWindow.h"
 #include "app/uProductDlg.h"
 #include "platform/ui/qt/QtText.h"
 

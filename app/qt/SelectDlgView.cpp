@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "FixedWindow.h"
+#include "platform/ui/qt/FixedWindow.h"
 #include "app/uSelectDlg.h"
 #include "platform/ui/qt/QtText.h"
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "FixedWindow.h"
+#include "platform/ui/qt/FixedWindow.h"
 #include "app/uSerialSetDlg.h"
 #include "platform/ui/qt/QtText.h"
 

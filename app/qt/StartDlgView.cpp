@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "FixedWindow.h"
+#include "platform/ui/qt/FixedWindow.h"
 #include "RouterPicture.h"
 #include "WrappedText.h"
 #include "app/uStartDlg.h"

@@ -8,24 +8,12 @@
 #include <QScreen>
 
 #include "console/uLoginDlg.h"
+#include "platform/ui/qt/FixedWindow.h"
 #include "platform/ui/qt/QtText.h"
-
-namespace {
-QString Lines(const std::string& s) {
-    QString q = Q(s);
-    q.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return q;
-}
-}  // namespace
 
 LoginDlgView::LoginDlgView(TLoginDlg& model, QWidget* parent) : FormView(model, parent), model_(model) {
     setObjectName("TLoginDlg");
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(340, 150);
-    QFont f = font();
-    f.setPixelSize(12);
-    setFont(f);
+    MakeFixedWindow(this, 340, 150);
 
     label1_ = new QLabel(this);
     label1_->setObjectName("Label1");
@@ -127,7 +115,7 @@ QWidget* LoginDlgView::InitialFocus() {
 }
 
 void LoginDlgView::Refresh() {
-    label1_->setText(Lines(model_.Label1()));
+    label1_->setText(QtLines(model_.Label1()));
     // Rewriting an unchanged text would move the operator's cursor.
     if (txtUserName_->text() != Q(model_.txtUserName())) txtUserName_->setText(Q(model_.txtUserName()));
     if (txtUserPass_->text() != Q(model_.txtUserPass())) txtUserPass_->setText(Q(model_.txtUserPass()));

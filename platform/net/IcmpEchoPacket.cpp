@@ -8,8 +8,6 @@ constexpr std::uint8_t kEchoRequest = 8;
 constexpr std::uint8_t kTimeExceeded = 11;
 constexpr std::size_t kIcmpHeader = 8;
 constexpr std::size_t kMinIpHeader = 20;
-// The same payload as the system's own ping on Windows.
-const char kPayload[] = "abcdefghijklmnopqrstuvwabcdefghi";
 
 std::uint16_t Be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 std::uint32_t Be32(const std::uint8_t* p) {
@@ -49,7 +47,7 @@ std::string BuildEchoRequest(std::uint16_t id, std::uint16_t seq) {
     packet[5] = static_cast<char>(id & 0xFF);
     packet[6] = static_cast<char>(seq >> 8);
     packet[7] = static_cast<char>(seq & 0xFF);
-    packet.append(kPayload, sizeof kPayload - 1);
+    packet.append(kEchoPayload, sizeof kEchoPayload - 1);
     const std::uint16_t sum =
         InternetChecksum(reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size());
     packet[2] = static_cast<char>(sum >> 8);

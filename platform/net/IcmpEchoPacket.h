@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+// The data every echo request carries: the same payload as the system's own ping on Windows.
+inline constexpr char kEchoPayload[] = "abcdefghijklmnopqrstuvwabcdefghi";
+
 struct EchoRequestId {
     std::uint32_t target = 0;  // host byte order
     std::uint16_t id = 0;

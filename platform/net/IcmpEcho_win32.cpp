@@ -17,12 +17,11 @@
 #include "platform/loop/EventLoop.h"
 #include "platform/net/DottedAddress.h"
 #include "platform/net/IcmpEcho.h"
+#include "platform/net/IcmpEchoPacket.h"
 #include "platform/net/SocketInit.h"
 #include "platform/text/WinText.h"
 
 namespace {
-
-const char kPayload[] = "abcdefghijklmnopqrstuvwabcdefghi";
 
 // What a request's thread and the window share: whether anyone still wants the answer.
 struct Pending {
@@ -54,10 +53,11 @@ EchoResult FromStatus(unsigned long status) {
 EchoResult EchoOnce(std::uint32_t target, int timeoutMs) {
     HANDLE icmp = ::IcmpCreateFile();
     if (icmp == INVALID_HANDLE_VALUE) return {EchoOutcome::Error, SystemErrorText(::GetLastError())};
-    std::vector<char> reply(sizeof(ICMP_ECHO_REPLY) + sizeof kPayload + 8 + 64);
+    std::vector<char> reply(sizeof(ICMP_ECHO_REPLY) + sizeof kEchoPayload + 8 + 64);
     IPAddr to = htonl(target);
-    const DWORD n = ::IcmpSendEcho(icmp, to, const_cast<char*>(kPayload), sizeof kPayload - 1, nullptr, reply.data(),
-                                   static_cast<DWORD>(reply.size()), static_cast<DWORD>(timeoutMs));
+    const DWORD n =
+        ::IcmpSendEcho(icmp, to, const_cast<char*>(kEchoPayload), sizeof kEchoPayload - 1, nullptr,
+                       reply.data(), static_cast<DWORD>(reply.size()), static_cast<DWORD>(timeoutMs));
     EchoResult result;
     if (n == 0) {
         const DWORD e = ::GetLastError();

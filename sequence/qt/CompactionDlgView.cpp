@@ -3,16 +3,12 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "platform/ui/qt/FixedWindow.h"
 #include "platform/ui/qt/QtText.h"
 
 CompactionDlgView::CompactionDlgView(TCompactionDlg& model, QWidget* parent) : FormView(model, parent), model_(model) {
     setObjectName("TCompactionDlg");
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(366, 72);
-    QFont f = font();
-    f.setPixelSize(12);
-    setFont(f);
+    MakeFixedWindow(this, 366, 72);
 
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");

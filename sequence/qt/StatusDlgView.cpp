@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "platform/ui/qt/FixedWindow.h"
 #include "platform/ui/qt/QtText.h"
 
 namespace {
@@ -30,24 +31,11 @@ QLabel* Caption(QWidget* parent, const char* text, int left, int top) {
     return label;
 }
 
-// The router's CR LF line ends as the control wants them.
-QString Lines(const std::string& s) {
-    QString q = Q(s);
-    q.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return q;
-}
-
 }  // namespace
 
 StatusDlgView::StatusDlgView(TStatusDlg& model, QWidget* parent) : FormView(model, parent), model_(model) {
     setObjectName("TStatusDlg");
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(340, 383);
-    QFont f = font();
-    f.setPixelSize(12);
-    setFont(f);
+    MakeFixedWindow(this, 340, 383);
 
     Caption(this, TStatusDlg::kLabel7, 74, 8);
     Caption(this, TStatusDlg::kLabel1, 76, 30);
@@ -88,7 +76,7 @@ void StatusDlgView::Refresh() {
     // The model only ever appends: add what is new and keep the newest text in view.
     const std::string& text = model_.StatusTextView();
     if (text.size() < shownBytes_) {
-        StatusText->setPlainText(Lines(text));
+        StatusText->setPlainText(QtLines(text));
     } else if (text.size() > shownBytes_) {
         // A CR LF may have been split between two appends; never leave a lone CR behind.
         std::size_t from = shownBytes_;
@@ -96,7 +84,7 @@ void StatusDlgView::Refresh() {
         if (text[upTo - 1] == '\r') --upTo;
         if (upTo > from) {
             StatusText->moveCursor(QTextCursor::End);
-            StatusText->insertPlainText(Lines(text.substr(from, upTo - from)));
+            StatusText->insertPlainText(QtLines(text.substr(from, upTo - from)));
             from = upTo;
         }
         shownBytes_ = from;

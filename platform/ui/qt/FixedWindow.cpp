@@ -1,4 +1,4 @@
-#include "FixedWindow.h"
+#include "platform/ui/qt/FixedWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
