@@ -2,27 +2,31 @@
 // TTFTPsrv: the read-only TFTP server (512-byte blocks, lock-step) that the router fetches
 // the firmware files from. One transfer at a time, on the event loop's thread, replying
 // from its own port. Every failure is reported through OnError; nothing throws.
+// The transfer itself is a TFTPTransfer; this class owns the port: its own socket, or a
+// claim on a port shared with other servers (fleet installs).
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "platform/files/File.h"
-#include "platform/net/Socket.h"
+#include "TFTPSharedPort.h"
+#include "TFTPTransfer.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/net/Socket.h"
 
-class TTFTPsrv {
+class TTFTPsrv : private TFTPDatagramOut, private TFTPPortUser {
 public:
-    enum TTransferState { tsIdle, tsSendNext, tsResend, tsWaitAck };
+    using TTransferState = TFTPTransfer::TTransferState;
+    static constexpr TTransferState tsIdle = TFTPTransfer::tsIdle;
+    static constexpr TTransferState tsSendNext = TFTPTransfer::tsSendNext;
+    static constexpr TTransferState tsResend = TFTPTransfer::tsResend;
+    static constexpr TTransferState tsWaitAck = TFTPTransfer::tsWaitAck;
 
     static constexpr std::uint16_t DefaultPort = 69;
-    static constexpr std::size_t BlockSize = 512;
+    static constexpr std::size_t BlockSize = TFTPTransfer::BlockSize;
     static constexpr std::size_t ReceiveSize = 1024;
-    // The file is read this much at a time, a whole number of blocks, and handed out block by
-    // block: one read for 128 blocks instead of one for each.
-    static constexpr std::size_t ReadAheadSize = 128 * BlockSize;
+    static constexpr std::size_t ReadAheadSize = TFTPTransfer::ReadAheadSize;
 
     // Starts the socket layer (Winsock) if need be: 0, or the system's error number.
     using SocketLayerStart = std::function<int()>;
@@ -34,14 +38,14 @@ public:
     TTFTPsrv& operator=(const TTFTPsrv&) = delete;
     // Closes an active server without raising any event. Must not run inside one of its
     // own handlers.
-    ~TTFTPsrv();
+    ~TTFTPsrv() override;
 
     // Seconds to wait for the acknowledgement of a block; read at each tick of a wait.
-    int GetMaxTimeout() const { return maxTimeout_; }
-    void SetMaxTimeout(int seconds) { maxTimeout_ = seconds; }
+    int GetMaxTimeout() const { return transfer_.GetMaxTimeout(); }
+    void SetMaxTimeout(int seconds) { transfer_.SetMaxTimeout(seconds); }
     // Resends of one block after time-outs before giving up; read at each time-out.
-    int GetMaxRetry() const { return maxRetry_; }
-    void SetMaxRetry(int count) { maxRetry_ = count; }
+    int GetMaxRetry() const { return transfer_.GetMaxRetry(); }
+    void SetMaxRetry(int count) { transfer_.SetMaxRetry(count); }
 
     // Handlers are optional. They may call Stop (and Start); the server then leaves the
     // transfer that was cut short alone.
@@ -59,8 +63,8 @@ public:
 
     // Folder the requested names are looked up in, ending in a separator. Read when a read
     // request is accepted, so it may change between transfers.
-    void SetRootPath(const std::string& path) { rootPath_ = path; }
-    const std::string& RootPath() const { return rootPath_; }
+    void SetRootPath(const std::string& path) { transfer_.SetRootPath(path); }
+    const std::string& RootPath() const { return transfer_.RootPath(); }
     bool Active() const { return active_; }
 
     // Where Start binds: port 69 on every local address unless told otherwise. Port 0 takes
@@ -69,17 +73,23 @@ public:
     void SetPort(std::uint16_t port) { port_ = port; }
     const std::string& BindAddress() const { return bindAddress_; }
     void SetBindAddress(const std::string& address) { bindAddress_ = address; }
-    SocketAddress LocalAddress() const { return socket_.LocalAddress(); }
+    SocketAddress LocalAddress() const;
+
+    // Serves from a port shared with other servers instead of a socket of its own: Start
+    // claims the client address on it (which must be set) and Stop lets it go. Null: its own
+    // socket again. Set while stopped.
+    void SetSharedPort(TFTPSharedPort* port) { sharedPort_ = port; }
+    TFTPSharedPort* SharedPort() const { return sharedPort_; }
 
     // The address the requests are expected from, in host order (0: any). While no transfer
     // runs, an ERROR packet or an oversized datagram from another address has nothing to end
     // and is dropped; read requests are heard from every address.
-    std::uint32_t ClientAddress() const { return clientAddress_; }
-    void SetClientAddress(std::uint32_t ip) { clientAddress_ = ip; }
+    std::uint32_t ClientAddress() const { return transfer_.ClientAddress(); }
+    void SetClientAddress(std::uint32_t ip) { transfer_.SetClientAddress(ip); }
 
-    TTransferState State() const { return state_; }
+    TTransferState State() const { return transfer_.State(); }
     // The client of the current (or last) transfer.
-    const SocketAddress& Peer() const { return peer_; }
+    const SocketAddress& Peer() const { return transfer_.Peer(); }
 
     // Handles one datagram as if it had just been received from `from`. The socket's
     // notifications come through here; fuzzing and tests may call it directly.
@@ -87,63 +97,22 @@ public:
 
 private:
     void ReceivePacket();
-    void HandleReadRequest(const std::uint8_t* data, std::size_t len, const SocketAddress& from);
-    void HandleAck(const std::uint8_t* data, std::size_t len);
-    void HandleError(const std::uint8_t* data, std::size_t len);
-    void SendBlock();
-    // Up to BlockSize bytes of the file into the send buffer; -1 on a read error.
-    long ReadBlock();
-    void TimerTick();
-    // The wait for an acknowledgement ticks once a second counted from the send. The loop's
-    // timer behind it is not set again for every block: a tick that comes before its second
-    // has passed (the wait began anew meanwhile) only sets it for the right moment.
-    void StartWait();
-    void StopWait() { waiting_ = false; }
-    void ArmTick(std::int64_t due);
-    void CancelTick();
-    void WaitTick();
-    void EndTransfer();
-    void SendError(int code, const char* text, const SocketAddress& to);
     void RaiseError(int code, const std::string& text);
-    bool Stranger(const SocketAddress& from) const;
+    void SendDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& to) override;
+    void PortDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& from) override;
+    void PortOversized(const SocketAddress& from, int error) override;
 
     EventLoop& loop_;
     SocketLayerStart startSocketLayer_;
     UdpSocket socket_;
-    InputFile file_;
+    TFTPTransfer transfer_;
 
-    int maxTimeout_ = 10;
-    int maxRetry_ = 4;
-    std::string rootPath_;
     bool active_ = false;
     std::uint16_t port_ = DefaultPort;
     std::string bindAddress_;
-    std::uint32_t clientAddress_ = 0;
-
-    TTransferState state_ = tsIdle;
-    SocketAddress peer_;
-    std::uint32_t blockCounter_ = 0;
-    bool lastBlock_ = false;
-    std::size_t lastBytes_ = 0;
-    std::uint32_t total_ = 0;
-    int retryCount_ = 0;
-    int tickCount_ = 0;
-    bool waiting_ = false;
-    std::int64_t waitStart_ = 0;
-    EventLoop::Id tickTimer_ = 0;  // 0 when no tick is due
-    std::int64_t tickDue_ = 0;
-    // Changes whenever a transfer begins or is cut short, so that code that raised an event
-    // can tell whether the transfer it was working on still exists.
-    std::uint64_t serial_ = 0;
+    TFTPSharedPort* sharedPort_ = nullptr;
+    std::uint32_t claimed_ = 0;  // the address claimed on the shared port while active
 
     // One spare byte tells a datagram longer than ReceiveSize from one that fits.
     std::uint8_t receiveBuffer_[ReceiveSize + 1];
-    // The last DATA packet, kept for resends.
-    std::uint8_t sendBuffer_[4 + BlockSize];
-    // What was read of the file and not yet handed out: readAhead_[aheadPos_, aheadLen_).
-    std::unique_ptr<std::uint8_t[]> readAhead_;
-    std::size_t aheadPos_ = 0;
-    std::size_t aheadLen_ = 0;
-    bool aheadEnd_ = false;  // the file's end has been read
-    std::uint8_t errorBuffer_[64];
 };
