@@ -1,0 +1,113 @@
+#include "TFTPFleetServer.h"
+
+#include <cstring>
+
+#include "platform/net/SocketInit.h"
+
+namespace {
+constexpr std::uint16_t kReadRequest = 1;
+constexpr std::uint16_t kErrorOpcode = 5;
+
+// The requested name as a log may show it: printable ASCII, the rest escaped, cut short.
+std::string Printable(const std::uint8_t* data, std::size_t len) {
+    std::string name;
+    for (std::size_t i = 2; i < len && data[i] != 0; ++i) {
+        if (name.size() >= 64) {
+            name += "...";
+            break;
+        }
+        const unsigned char c = data[i];
+        if (c >= 0x20 && c < 0x7F) {
+            name += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            name += "\\x";
+            name += hex[c >> 4];
+            name += hex[c & 0xF];
+        }
+    }
+    return name;
+}
+}  // namespace
+
+TFTPFleetServer::TFTPFleetServer(EventLoop& loop) : socket_(loop) {
+    socket_.OnReadable = [this] { Receive(); };
+}
+
+TFTPFleetServer::~TFTPFleetServer() { Close(); }
+
+int TFTPFleetServer::Open(const std::string& address, std::uint16_t port) {
+    if (socket_.IsOpen()) return 0;
+    if (const int err = EnsureSocketsStarted(); err != 0) return err;
+    if (!socket_.Open(address, port)) return socket_.Error() != 0 ? socket_.Error() : -1;
+    return 0;
+}
+
+void TFTPFleetServer::Close() {
+    socket_.Close();
+    claims_.clear();
+}
+
+int TFTPFleetServer::Claim(std::uint32_t routerIp, TFTPPortUser& user) {
+    if (!socket_.IsOpen() || routerIp == 0) return SocketErrorAddressInUse();
+    auto [at, added] = claims_.emplace(routerIp, &user);
+    if (!added && at->second != &user) return SocketErrorAddressInUse();
+    return 0;
+}
+
+void TFTPFleetServer::Release(std::uint32_t routerIp, TFTPPortUser& user) {
+    auto at = claims_.find(routerIp);
+    if (at != claims_.end() && at->second == &user) claims_.erase(at);
+}
+
+void TFTPFleetServer::Send(const std::uint8_t* data, std::size_t len, const SocketAddress& to) {
+    socket_.SendTo(data, len, to);
+}
+
+void TFTPFleetServer::Log(const std::string& line) {
+    if (OnLog) OnLog(line);
+}
+
+void TFTPFleetServer::Receive() {
+    SocketAddress from;
+    const int n = socket_.ReceiveFrom(receiveBuffer_, sizeof receiveBuffer_, from);
+    if (n < 0) {
+        // No transfer can be told which of them it concerns: the port goes on serving.
+        if (const int err = socket_.Error(); err != 0)
+            Log("TFTP: receive error " + std::to_string(err) + " (" + SocketErrorText(err) + ")");
+        return;
+    }
+    if (static_cast<std::size_t>(n) > ReceiveSize) {
+        auto at = claims_.find(from.ip);
+        if (at != claims_.end()) at->second->PortOversized(from, SocketErrorMessageSize());
+        return;
+    }
+    HandleDatagram(receiveBuffer_, static_cast<std::size_t>(n), from);
+}
+
+void TFTPFleetServer::HandleDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& from) {
+    auto at = claims_.find(from.ip);
+    if (at != claims_.end()) {
+        at->second->PortDatagram(data, len, from);
+        return;
+    }
+    // Nobody waits for this address. Only a read request is answered, as the single server
+    // answers none but read requests while idle.
+    if (len >= 2 && ((data[0] << 8) | data[1]) == kReadRequest) Refuse(data, len, from);
+}
+
+void TFTPFleetServer::Refuse(const std::uint8_t* data, std::size_t len, const SocketAddress& from) {
+    std::uint8_t packet[64];
+    const std::size_t textLen = std::strlen(RefusedText);
+    packet[0] = 0;
+    packet[1] = kErrorOpcode;
+    packet[2] = 0;
+    packet[3] = RefusedCode;
+    std::memcpy(packet + 4, RefusedText, textLen);
+    packet[4 + textLen] = 0;
+    socket_.SendTo(packet, textLen + 5, from);
+    const char* why = routers_.count(from.ip) ? "whose install is not waiting for a fetch"
+                                              : "which is no router of the fleet";
+    Log("TFTP: read request for \"" + Printable(data, len) + "\" from " + from.ToString() + ", " + why +
+        ": refused");
+}

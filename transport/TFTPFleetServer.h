@@ -1,0 +1,61 @@
+#pragma once
+// TFTPFleetServer: one TFTP port serving the transfers of several installs at once (fleet
+// installs). It owns the socket; each install's server claims its router's address on it
+// while the install waits for that router's fetch, and gets that router's datagrams alone,
+// so each install sees only its own transfer's progress, time-out and errors. A read request
+// from any other address is refused with an ERROR packet and logged.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "TFTPSharedPort.h"
+#include "platform/loop/EventLoop.h"
+#include "platform/net/Socket.h"
+
+class TFTPFleetServer : public TFTPSharedPort {
+public:
+    static constexpr std::size_t ReceiveSize = 1024;
+    // What a refused read request is answered with.
+    static constexpr int RefusedCode = 2;
+    static constexpr const char* RefusedText = "File access violation";
+
+    explicit TFTPFleetServer(EventLoop& loop);
+    TFTPFleetServer(const TFTPFleetServer&) = delete;
+    TFTPFleetServer& operator=(const TFTPFleetServer&) = delete;
+    ~TFTPFleetServer() override;
+
+    // Binds the port ("" for every local address): 0, or the platform's error number.
+    int Open(const std::string& address, std::uint16_t port);
+    // Closes the port; the claims end with it.
+    void Close();
+    bool IsOpen() const { return socket_.IsOpen(); }
+
+    // A router of the fleet (host order): its read requests while its install is not waiting
+    // for a fetch are logged as such, not as a stranger's.
+    void AddRouter(std::uint32_t ip) { routers_.insert(ip); }
+
+    // One line for each refused read request and each receive error.
+    std::function<void(const std::string& line)> OnLog;
+
+    int Claim(std::uint32_t routerIp, TFTPPortUser& user) override;
+    void Release(std::uint32_t routerIp, TFTPPortUser& user) override;
+    void Send(const std::uint8_t* data, std::size_t len, const SocketAddress& to) override;
+    SocketAddress LocalAddress() const override { return socket_.LocalAddress(); }
+
+    // Handles one datagram as if it had just been received from `from`.
+    void HandleDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& from);
+
+private:
+    void Receive();
+    void Refuse(const std::uint8_t* data, std::size_t len, const SocketAddress& from);
+    void Log(const std::string& line);
+
+    UdpSocket socket_;
+    std::map<std::uint32_t, TFTPPortUser*> claims_;
+    std::set<std::uint32_t> routers_;
+    // One spare byte tells a datagram longer than ReceiveSize from one that fits.
+    std::uint8_t receiveBuffer_[ReceiveSize + 1];
+};
