@@ -98,6 +98,13 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
         {"--tftp-retry", [&](auto& n, auto& v) { nonNegative(n, v, o.tftpRetry); }},
         {"--log-dir", [&](auto& n, auto& v) { v.empty() ? fail(n + ": a folder") : void(o.logDir = v); }},
         {"--report", [&](auto& n, auto& v) { v.empty() ? fail(n + ": a file name") : void(o.report = v); }},
+        {"--fleet", [&](auto& n, auto& v) { v.empty() ? fail(n + ": a file name") : void(o.fleet = v); }},
+        {"--parallel",
+         [&](auto& n, auto& v) {
+             int p = 0;
+             if (ParseInt(v, p) && p >= 1 && p <= 256) o.parallel = p;
+             else fail(n + ": a whole number from 1 to 256, not \"" + v + "\"");
+         }},
     };
 
     std::vector<std::string> positional;
@@ -145,8 +152,17 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
         return r;
     }
     if (positional.size() > 1) fail("only one package file, not \"" + positional[1] + "\" as well");
+    if (!positional.empty()) o.package = positional[0];
+    if (o.fleet) {
+        // The rows name the routers; the package may come from them too. Nobody is asked
+        // anything across many routers.
+        if (!o.address.empty()) fail("--address and --fleet: the fleet file names the routers");
+        if (o.serialPort) fail("--serial and --fleet: the fleet file names the serial ports");
+        if (!o.answer || *o.answer == AnswerPolicy::Ask) fail("--fleet needs --answer yes or --answer no");
+        if (!o.restart) fail("--fleet needs --restart yes or --restart no");
+        return r;
+    }
     if (positional.empty()) fail("the package file (PACKAGE.ini) is missing");
-    else o.package = positional[0];
     if (o.address.empty()) fail("--address is required: the router's IPv4 address");
     return r;
 }
@@ -177,6 +193,10 @@ program's windows do, from a terminal or a script.
   --log-dir DIR          where the status log and debug.log go (default: the
                          current folder)
   --report FILE          a JSON summary of the run
+  --fleet FILE           install onto every router listed in the CSV file FILE
+                         (see the README); needs --answer and --restart;
+                         PACKAGE.ini is the package of rows that name none
+  --parallel N           fleet mode: installs at once (default 8)
   --quiet                only the outcome line and errors
   --help                 this text
 

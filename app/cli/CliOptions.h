@@ -36,6 +36,9 @@ struct CliOptions {
     std::optional<int> tftpRetry;
     std::optional<std::string> logDir;
     std::optional<std::string> report;
+    // Fleet mode: the routers are the rows of this CSV file, up to `parallel` at once.
+    std::optional<std::string> fleet;
+    int parallel = 8;
     bool quiet = false;
     bool help = false;
 };
