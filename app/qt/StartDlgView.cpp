@@ -6,7 +6,7 @@
 
 #include "platform/ui/qt/FixedWindow.h"
 #include "RouterPicture.h"
-#include "WrappedText.h"
+#include "platform/ui/qt/WrappedText.h"
 #include "app/uStartDlg.h"
 #include "platform/ui/qt/QtText.h"
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "CopyAnimation.h"
+#include "platform/ui/qt/CopyAnimation.h"
 #include "platform/ui/qt/FormView.h"
 #include "transport/uProgressDlg.h"
 

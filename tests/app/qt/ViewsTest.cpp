@@ -14,7 +14,7 @@
 #include "app/qt/ProductDlgView.h"
 #include "app/qt/ProgramViews.h"
 #include "app/qt/StartDlgView.h"
-#include "app/qt/WrappedText.h"
+#include "platform/ui/qt/WrappedText.h"
 #include "app/uProductDlg.h"
 #include "app/uStartDlg.h"
 #include "platform/loop/Clock.h"

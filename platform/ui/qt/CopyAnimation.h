@@ -1,5 +1,5 @@
 #pragma once
-// The file-copy animation of the transfer window: a page flying from one folder to another,
+// The file-copy animation (of the transfer window): a page flying from one folder to another,
 // painted by hand so that it looks the same on every platform.
 
 #include <QTimer>
