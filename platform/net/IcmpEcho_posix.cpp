@@ -40,6 +40,27 @@ std::string IcmpSocketsRefusedText(int pingError, int rawError) {
            "sudo setcap cap_net_bind_service,cap_net_raw+ep " + ProgramPath();
 }
 
+IcmpMatch JudgeErrorQueueRecord(const msghdr& msg, std::size_t length, std::uint16_t seq, int& type) {
+    // The quoted request: the kernel puts its own identifier in it, so the sequence tells ours.
+    const auto* quoted = msg.msg_iovlen > 0 ? static_cast<const std::uint8_t*>(msg.msg_iov[0].iov_base) : nullptr;
+    if (!quoted || length < 8 || ((quoted[6] << 8) | quoted[7]) != seq) return IcmpMatch::Ignore;
+    for (const cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(const_cast<msghdr*>(&msg), const_cast<cmsghdr*>(c))) {
+        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) continue;
+        if (c->cmsg_len < CMSG_LEN(sizeof(sock_extended_err))) continue;
+        sock_extended_err err;
+        std::memcpy(&err, CMSG_DATA(c), sizeof err);
+        if (err.ee_origin != SO_EE_ORIGIN_ICMP) continue;
+        type = err.ee_type;
+        switch (err.ee_type) {
+            case 3: return IcmpMatch::Unreachable;
+            case 5: return IcmpMatch::Redirect;
+            case 11: return IcmpMatch::TimeExceeded;
+            default: return IcmpMatch::OtherType;
+        }
+    }
+    return IcmpMatch::Ignore;
+}
+
 namespace {
 
 bool Refused(int e) { return e == EACCES || e == EPERM || e == EPROTONOSUPPORT || e == EAFNOSUPPORT; }
@@ -176,19 +197,9 @@ private:
             msg.msg_controllen = sizeof control;
             const ssize_t n = ::recvmsg(fd_, &msg, MSG_ERRQUEUE);
             if (n < 0) return false;
-            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-                if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) continue;
-                sock_extended_err err;
-                std::memcpy(&err, CMSG_DATA(c), sizeof err);
-                if (err.ee_origin != SO_EE_ORIGIN_ICMP) continue;
-                // The quoted request: the kernel puts our identifier in it.
-                if (n < 8 || ((data[6] << 8) | data[7]) != request_.seq) continue;
-                IcmpMatch m = IcmpMatch::OtherType;
-                if (err.ee_type == 3) m = IcmpMatch::Unreachable;
-                else if (err.ee_type == 5) m = IcmpMatch::Redirect;
-                else if (err.ee_type == 11) m = IcmpMatch::TimeExceeded;
-                if (Judged(m, err.ee_type)) return true;
-            }
+            int type = -1;
+            if (Judged(JudgeErrorQueueRecord(msg, static_cast<std::size_t>(n), request_.seq, type), type))
+                return true;
         }
     }
 

@@ -18,6 +18,7 @@
 #include "platform/net/DottedAddress.h"
 #include "platform/net/IcmpEcho.h"
 #include "platform/net/IcmpEchoPacket.h"
+#include "platform/net/IcmpEchoStatus.h"
 #include "platform/net/SocketInit.h"
 #include "platform/text/WinText.h"
 
@@ -29,25 +30,27 @@ struct Pending {
     bool wanted = true;
 };
 
-EchoResult FromStatus(unsigned long status) {
-    switch (status) {
-        case IP_SUCCESS: return {EchoOutcome::Reply, ""};
-        case IP_REQ_TIMED_OUT: return {EchoOutcome::TimedOut, ""};
-        case IP_DEST_NET_UNREACHABLE:
-        case IP_DEST_HOST_UNREACHABLE:
-        case IP_DEST_PROT_UNREACHABLE:
-        case IP_DEST_PORT_UNREACHABLE:
-            return {EchoOutcome::Unreachable, ""};
-        case IP_TTL_EXPIRED_TRANSIT:
-        case IP_TTL_EXPIRED_REASSEM:
-            return {EchoOutcome::TimeExceeded, ""};
-        default: break;
-    }
+static_assert(ipstatus::kSuccess == IP_SUCCESS && ipstatus::kBufTooSmall == IP_BUF_TOO_SMALL &&
+              ipstatus::kDestNetUnreachable == IP_DEST_NET_UNREACHABLE &&
+              ipstatus::kDestHostUnreachable == IP_DEST_HOST_UNREACHABLE &&
+              ipstatus::kDestProtUnreachable == IP_DEST_PROT_UNREACHABLE &&
+              ipstatus::kDestPortUnreachable == IP_DEST_PORT_UNREACHABLE &&
+              ipstatus::kNoResources == IP_NO_RESOURCES && ipstatus::kBadOption == IP_BAD_OPTION &&
+              ipstatus::kHwError == IP_HW_ERROR && ipstatus::kPacketTooBig == IP_PACKET_TOO_BIG &&
+              ipstatus::kReqTimedOut == IP_REQ_TIMED_OUT && ipstatus::kBadReq == IP_BAD_REQ &&
+              ipstatus::kBadRoute == IP_BAD_ROUTE && ipstatus::kTtlExpiredTransit == IP_TTL_EXPIRED_TRANSIT &&
+              ipstatus::kTtlExpiredReassem == IP_TTL_EXPIRED_REASSEM &&
+              ipstatus::kParamProblem == IP_PARAM_PROBLEM && ipstatus::kSourceQuench == IP_SOURCE_QUENCH &&
+              ipstatus::kOptionTooBig == IP_OPTION_TOO_BIG && ipstatus::kBadDestination == IP_BAD_DESTINATION &&
+              ipstatus::kGeneralFailure == IP_GENERAL_FAILURE,
+              "the IP status values differ from the system's");
+
+// The system's text for an IP status or a Win32 error.
+std::string StatusText(unsigned long code) {
     wchar_t text[256];
     DWORD size = 256;
-    if (::GetIpErrorString(status, text, &size) == NO_ERROR)
-        return {EchoOutcome::Error, WideToUtf8(text, -1)};
-    return {EchoOutcome::Error, SystemErrorText(status)};
+    if (::GetIpErrorString(code, text, &size) == NO_ERROR) return WideToUtf8(text, -1);
+    return SystemErrorText(code);
 }
 
 EchoResult EchoOnce(std::uint32_t target, int timeoutMs) {
@@ -58,19 +61,14 @@ EchoResult EchoOnce(std::uint32_t target, int timeoutMs) {
     const DWORD n =
         ::IcmpSendEcho(icmp, to, const_cast<char*>(kEchoPayload), sizeof kEchoPayload - 1, nullptr,
                        reply.data(), static_cast<DWORD>(reply.size()), static_cast<DWORD>(timeoutMs));
-    EchoResult result;
-    if (n == 0) {
-        const DWORD e = ::GetLastError();
-        result = e == IP_REQ_TIMED_OUT ? EchoResult{EchoOutcome::TimedOut, ""} : FromStatus(e);
-    } else {
-        const auto* r = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply.data());
-        result = FromStatus(r->Status);
-        // An echo reply counts only from the address asked.
-        if (result.outcome == EchoOutcome::Reply && r->Address != to)
-            result = {EchoOutcome::Error, "Echo reply from another address"};
-    }
+    const DWORD lastError = n == 0 ? ::GetLastError() : 0;
+    const auto* r = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply.data());
+    unsigned long errorCode = 0;
+    const EchoOutcome outcome =
+        JudgeSystemEcho(n, lastError, n ? r->Status : 0, n ? ntohl(r->Address) : 0, target, errorCode);
     ::IcmpCloseHandle(icmp);
-    return result;
+    if (outcome != EchoOutcome::Error) return {outcome, ""};
+    return {outcome, errorCode ? StatusText(errorCode) : std::string("Echo reply from another address")};
 }
 
 class WinIcmpEcho : public IcmpEcho {
