@@ -13,6 +13,7 @@ class FileDialog;
 class HostInfo;
 class IcmpEcho;
 class Screen;
+class SerialPortSource;
 
 struct AppServices {
     EventLoop& loop;
@@ -23,6 +24,9 @@ struct AppServices {
     const HostInfo& host;
     // The connection window's reachability check; without one its OK reports an error.
     IcmpEcho* echo = nullptr;
+    // The serial ports the system reports for the serial settings window; none given: the
+    // system's own.
+    const SerialPortSource* serialPorts = nullptr;
 };
 
 struct StartupInfo {

@@ -8,6 +8,7 @@
 #include "console/ConsoleChannel.h"
 #include "console/uLoginDlg.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/serial/SerialPorts.h"
 #include "sequence/ConsoleChannelLink.h"
 #include "sequence/LoginDlgAccount.h"
 #include "sequence/uCompactionDlg.h"
@@ -46,7 +47,9 @@ Program::Program(const AppServices& services, const StartupInfo& startup) : serv
     statusDlg_->Windows.Connection = selectDlg_.get();
     channel_->SetConnectionChoice(selectDlg_.get());
     loginDlg_->SetConnectionChoice(selectDlg_.get());
-    serialSetDlg_ = std::make_unique<TSerialSetDlg>(services_.loop, channel_->MyComm);
+    if (!services_.serialPorts) systemSerialPorts_ = std::make_unique<SystemSerialPorts>();
+    const SerialPortSource& serialPorts = services_.serialPorts ? *services_.serialPorts : *systemSerialPorts_;
+    serialSetDlg_ = std::make_unique<TSerialSetDlg>(services_.loop, channel_->MyComm, serialPorts);
     windows_.SerialSetDlg = serialSetDlg_.get();
     tftpSet_ = std::make_unique<TTFTPSet>(services_.loop, progressDlg_->TFTPsrv1);
     windows_.TFTPSet = tftpSet_.get();

@@ -20,6 +20,7 @@ class TCompactionDlg;
 class TSelectDlg;
 class TSerialSetDlg;
 class TTFTPSet;
+class SerialPortSource;
 
 class Program {
 public:
@@ -70,3 +71,4 @@ private:
     std::unique_ptr<TSerialSetDlg> serialSetDlg_;
     std::unique_ptr<TTFTPSet> tftpSet_;
 };
+    std::unique_ptr<SerialPortSource> systemSerialPorts_;  // when the services name no port list

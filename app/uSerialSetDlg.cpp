@@ -1,7 +1,9 @@
 #include "uSerialSetDlg.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "platform/serial/SerialDevice.h"
 #include "transport/MyComm.h"
 
 namespace {
@@ -50,9 +52,23 @@ PickList Strings(std::initializer_list<const char*> items, const char* selected)
 
 }  // namespace
 
-TSerialSetDlg::TSerialSetDlg(EventLoop& loop, TMyComm& myComm) : Form(loop, "TSerialSetDlg"), myComm_(myComm) {
+TSerialSetDlg::TSerialSetDlg(EventLoop& loop, TMyComm& myComm, const SerialPortSource& ports)
+    : Form(loop, "TSerialSetDlg"), myComm_(myComm) {
     SetCaption(kCaption);
     cmbPort = Strings({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}, "COM1");
+    portPaths_ = cmbPort.Items;
+    // A reported port joins unless the list already holds it, by its name or by the device that
+    // a listed name opens (on Linux COM1 is /dev/ttyS0).
+    std::vector<std::string> devices;
+    for (const std::string& item : cmbPort.Items) devices.push_back(SerialDevicePath(item));
+    for (const SerialPortName& port : ports.Ports()) {
+        if (port.name.empty() || port.path.empty() || cmbPort.IndexOf(port.name) >= 0) continue;
+        const std::string device = SerialDevicePath(port.path);
+        if (std::find(devices.begin(), devices.end(), device) != devices.end()) continue;
+        devices.push_back(device);
+        cmbPort.Items.push_back(port.name);
+        portPaths_.push_back(port.path);
+    }
     cmbSpeed = Strings({"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800", "38400",
                         "56000", "57600", "115200", "128000", "256000"},
                        "9600");
@@ -68,6 +84,18 @@ void TSerialSetDlg::Pick(PickList& list, int index) {
     Changed();
 }
 
+std::string TSerialSetDlg::PortPath(int index) const {
+    return index >= 0 && index < static_cast<int>(portPaths_.size()) ? portPaths_[index] : std::string();
+}
+
+int TSerialSetDlg::PortIndexOf(const std::string& nameOrPath) const {
+    const int named = cmbPort.IndexOf(nameOrPath);
+    if (named >= 0) return named;
+    for (std::size_t i = 0; i < portPaths_.size(); ++i)
+        if (portPaths_[i] == nameOrPath) return static_cast<int>(i);
+    return -1;
+}
+
 TMyCommByteSize TSerialSetDlg::ByteSizeOf(const std::string& item) { return ValueOf(kByteSizes, item); }
 TMyCommParity TSerialSetDlg::ParityOf(const std::string& item) { return ValueOf(kParities, item); }
 TMyCommStopBits TSerialSetDlg::StopBitsOf(const std::string& item) { return ValueOf(kStopBits, item); }
@@ -75,7 +103,7 @@ TMyCommFlowControls TSerialSetDlg::FlowControlsOf(const std::string& item) { ret
 
 void TSerialSetDlg::Button1Click() {
     // In this order: a port already open takes each line setting as it is written.
-    myComm_.SetMyCommName(cmbPort.Text());
+    myComm_.SetMyCommName(PortPath(cmbPort.ItemIndex));
     myComm_.SetBaudRate(static_cast<std::uint32_t>(std::stoul(cmbSpeed.Text())));
     myComm_.SetByteSize(ByteSizeOf(cmbData.Text()));
     myComm_.SetParity(ParityOf(cmbParity.Text()));

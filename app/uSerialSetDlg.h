@@ -2,9 +2,12 @@
 // The serial port settings window: port, speed, data bits, parity, stop bits and flow control
 // of the serial line the install uses on the serial control path. OK writes them straight into
 // the serial port component; Cancel leaves the component as it was. Opened, not modal, from
-// the connection window; nothing is stored between runs.
+// the connection window; nothing is stored between runs. The port list holds COM1 to COM8 and
+// after them the ports the system reports (USB adapters, COM9 and higher), read once when the
+// window is made.
 
 #include "PickList.h"
+#include "platform/serial/SerialPorts.h"
 #include "platform/ui/Form.h"
 #include "transport/MyCommTypes.h"
 
@@ -24,8 +27,9 @@ public:
     static constexpr const char* kButton2 = "キャンセル";
 
     // The selections are made here, once; showing the window again keeps the operator's.
-    // myComm: the console channel's serial port, which OK writes to.
-    TSerialSetDlg(EventLoop& loop, TMyComm& myComm);
+    // myComm: the console channel's serial port, which OK writes to; ports: the system's ports
+    // beyond COM1 to COM8.
+    TSerialSetDlg(EventLoop& loop, TMyComm& myComm, const SerialPortSource& ports);
 
     PickList cmbPort;
     PickList cmbSpeed;
@@ -36,6 +40,12 @@ public:
 
     // The operator picks an item of one of the lists above.
     void Pick(PickList& list, int index);
+
+    // What the component opens for an item of cmbPort: the item itself for COM1 to COM8, the
+    // device for a port the system reported ("" off the list).
+    std::string PortPath(int index) const;
+    // The item of cmbPort shown as name or opening path, -1 when none is.
+    int PortIndexOf(const std::string& nameOrPath) const;
 
     // What each choice of the lists means to the component.
     static TMyCommByteSize ByteSizeOf(const std::string& item);
@@ -48,4 +58,5 @@ public:
 
 private:
     TMyComm& myComm_;
+    std::vector<std::string> portPaths_;  // one per item of cmbPort
 };

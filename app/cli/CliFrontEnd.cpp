@@ -126,10 +126,10 @@ void CliFrontEnd::DriveConnection() {
         serial.Pick(serial.cmbParity, serial.cmbParity.IndexOf(ParityItem(options_.parity)));
         serial.Pick(serial.cmbStop, serial.cmbStop.IndexOf(options_.stopBits));
         serial.Pick(serial.rgFlow, serial.rgFlow.IndexOf(FlowItem(options_.flow)));
-        const int listed = serial.cmbPort.IndexOf(*options_.serialPort);
+        const int listed = serial.PortIndexOf(*options_.serialPort);
         if (listed >= 0) serial.Pick(serial.cmbPort, listed);
         serial.Button1Click();
-        // A device path the window does not list goes to the port component as it is.
+        // A port the window does not list goes to the port component as it is.
         if (listed < 0) program_.Channel().MyComm.SetMyCommName(*options_.serialPort);
     } else {
         select.SelectRadioGroup(0);

@@ -5,22 +5,33 @@
 #include "app/TFTPSetDlg.h"
 #include "app/uSerialSetDlg.h"
 #include "platform/loop/VirtualLoop.h"
+#include "platform/serial/SerialPorts.h"
 #include "transport/MyComm.h"
 #include "transport/TFTPsrv.h"
+
+#ifndef _WIN32
+#include <filesystem>
+#include <fstream>
+
+#include "TempFolder.h"
+#endif
 
 namespace {
 
 struct Serial {
+    explicit Serial(std::vector<SerialPortName> reported = {}) : ports(std::move(reported)) {}
     VirtualLoop loop;
     TMyComm comm{loop};
-    TSerialSetDlg dlg{loop, comm};
+    FixedSerialPorts ports;
+    TSerialSetDlg dlg{loop, comm, ports};
 };
+
+const std::vector<std::string> kClassicPorts = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
 
 TEST(SerialSettings, StartsOnTheDesignedSelectionsAndOKWithoutChangeSwitchesOnRtsCts) {
     Serial s;
     EXPECT_EQ(s.dlg.Caption(), "ｼﾘｱﾙﾎﾟｰﾄの設定");
-    EXPECT_EQ(s.dlg.cmbPort.Items,
-              (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"}));
+    EXPECT_EQ(s.dlg.cmbPort.Items, kClassicPorts);
     EXPECT_EQ(s.dlg.cmbSpeed.Items,
               (std::vector<std::string>{"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "28800",
                                         "38400", "56000", "57600", "115200", "128000", "256000"}));
@@ -104,6 +115,86 @@ TEST(SerialSettings, CancelLeavesThePortAndKeepsTheUnappliedPicks) {
     EXPECT_TRUE(s.dlg.Close());
     EXPECT_EQ(s.comm.MyCommName(), "COM1");
 }
+
+TEST(SerialSettings, ReportedPortsFollowTheClassicOnesOnceAndOKWritesWhatOpensThem) {
+    std::vector<SerialPortName> reported = {
+        {"COM3", "COM3"},  // the map names a classic port too
+        {"COM12", "COM12"},
+        {"usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+        {"/dev/ttyACM0", "/dev/ttyACM0"},
+        {"COM12", "COM12"},
+        {"", "/dev/ttyUSB9"},
+    };
+#ifndef _WIN32
+    reported.push_back({"/dev/ttyS2", "/dev/ttyS2"});  // a UART that COM3 already opens
+#endif
+    Serial s(reported);
+    std::vector<std::string> items = kClassicPorts;
+    items.insert(items.end(), {"COM12", "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "/dev/ttyACM0"});
+    EXPECT_EQ(s.dlg.cmbPort.Items, items);
+    EXPECT_EQ(s.dlg.cmbPort.Text(), "COM1");
+
+    const struct {
+        const char* pick;
+        const char* opened;
+    } cases[] = {
+        {"COM2", "COM2"},
+        {"COM12", "COM12"},
+        {"usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+         "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+        {"/dev/ttyACM0", "/dev/ttyACM0"},
+    };
+    for (const auto& c : cases) {
+        const int index = s.dlg.PortIndexOf(c.pick);
+        ASSERT_GE(index, 0) << c.pick;
+        s.dlg.Show();
+        s.dlg.Pick(s.dlg.cmbPort, index);
+        s.dlg.Button1Click();
+        EXPECT_EQ(s.comm.MyCommName(), c.opened) << c.pick;
+    }
+    EXPECT_EQ(s.dlg.PortIndexOf("/dev/ttyUSB9"), -1);
+}
+
+#ifndef _WIN32
+TEST(SerialSettings, ListsTheUsbAdapterLinuxReportsAndAVanishedOneFailsAtOpen) {
+    namespace fs = std::filesystem;
+    TempFolder root;
+    const fs::path dev = fs::path(root.Path()) / "dev", tty = fs::path(root.Path()) / "sys/class/tty/ttyUSB0";
+    fs::create_directories(dev / "serial/by-id");
+    fs::create_directories(tty);
+    fs::create_directories(fs::path(root.Path()) / "sys/devices/usb1/ttyUSB0");
+    fs::create_directory_symlink("../../../devices/usb1/ttyUSB0", tty / "device");
+    std::ofstream(dev / "ttyUSB0").put('\0');
+    fs::create_symlink("../../ttyUSB0", dev / "serial/by-id/usb-Prolific_PL2303-if00-port0");
+
+    struct RootPorts : SerialPortSource {
+        std::string root;
+        std::vector<SerialPortName> Ports() const override { return ListSerialPorts(root); }
+    } ports;
+    ports.root = root.Path();
+    VirtualLoop loop;
+    TMyComm comm{loop};
+    TSerialSetDlg dlg{loop, comm, ports};
+    std::vector<std::string> items = kClassicPorts;
+    items.push_back("usb-Prolific_PL2303-if00-port0");
+    ASSERT_EQ(dlg.cmbPort.Items, items);
+
+    // Unplugged after the window was made: the port component's own open error.
+    dlg.Show();
+    dlg.Pick(dlg.cmbPort, 8);
+    dlg.Button1Click();
+    EXPECT_EQ(comm.MyCommName(), root.Path() + "/dev/serial/by-id/usb-Prolific_PL2303-if00-port0");
+    fs::remove(dev / "ttyUSB0");
+    try {
+        comm.Open();
+        ADD_FAILURE() << "a vanished port opened";
+    } catch (const EMyCommError& e) {
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(comm.IsOpen());
+}
+#endif
 
 struct Tftp {
     VirtualLoop loop;
