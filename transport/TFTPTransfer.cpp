@@ -125,13 +125,17 @@ void TFTPTransfer::HandleReadRequest(const std::uint8_t* data, std::size_t len, 
     const std::size_t nameLen =
         zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - name) : len - 2;
 
+    auto refuse = [&](int code, const char* text) {
+        SendError(code, text, from);
+        if (OnRefused) OnRefused(from, std::string(name, nameLen), code, text);
+    };
     std::string relative;
     switch (ResolveRequestName(rootPath_, std::string_view(name, nameLen), relative)) {
         case RequestName::Refused:
-            SendError(2, kAccessViolation, from);
+            refuse(2, kAccessViolation);
             return;
         case RequestName::NotFound:
-            SendError(1, kFileNotFound, from);
+            refuse(1, kFileNotFound);
             return;
         case RequestName::Ok:
             break;
@@ -140,16 +144,16 @@ void TFTPTransfer::HandleReadRequest(const std::uint8_t* data, std::size_t len, 
     if (!file_.OpenBeneath(rootPath_, relative)) {
         switch (file_.Failure()) {
             case FileOpenFailure::NotFound:
-                SendError(1, kFileNotFound, from);
+                refuse(1, kFileNotFound);
                 break;
             case FileOpenFailure::AccessDenied:
             case FileOpenFailure::InUse:
             case FileOpenFailure::NotAFile:
             case FileOpenFailure::Outside:
-                SendError(2, kAccessViolation, from);
+                refuse(2, kAccessViolation);
                 break;
             default:
-                SendError(0, kUnknownError, from);
+                refuse(0, kUnknownError);
                 break;
         }
         return;

@@ -59,6 +59,10 @@ public:
     std::function<void(int count)> OnRetry;
     std::function<void()> OnTransferStart;
     std::function<void()> OnTransferFinish;
+    // A read request answered with an ERROR packet (no such file, a name leading outside the
+    // folder or through a link, a file that cannot be read); no transfer starts.
+    std::function<void(const SocketAddress& from, const std::string& name, int ErrorCode, const std::string& ErrorMsg)>
+        OnRefused;
 
     // One datagram of at most 1024 bytes from `from`.
     void HandleDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& from);

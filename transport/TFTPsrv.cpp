@@ -27,6 +27,9 @@ TTFTPsrv::TTFTPsrv(EventLoop& loop, SocketLayerStart startSocketLayer)
     transfer_.OnTransferFinish = [this] {
         if (OnTransferFinish) OnTransferFinish(*this);
     };
+    transfer_.OnRefused = [this](const SocketAddress& from, const std::string& name, int code, const std::string& text) {
+        if (OnRefused) OnRefused(*this, from, name, code, text);
+    };
 }
 
 TTFTPsrv::~TTFTPsrv() {

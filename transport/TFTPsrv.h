@@ -57,6 +57,11 @@ public:
     std::function<void(TTFTPsrv& Sender)> OnStop;
     std::function<void(TTFTPsrv& Sender)> OnTransferStart;
     std::function<void(TTFTPsrv& Sender)> OnTransferFinish;
+    // A read request refused with an ERROR packet: the client, the name it asked for, the
+    // code and text sent.
+    std::function<void(TTFTPsrv& Sender, const SocketAddress& From, const std::string& Name, int ErrorCode,
+                       const std::string& ErrorMsg)>
+        OnRefused;
 
     void Start();
     void Stop();

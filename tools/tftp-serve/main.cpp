@@ -1,7 +1,8 @@
 // tftp-serve --root DIR [--port N] [--address A] [--max-timeout S] [--max-retry N]
 //
 // Serves the files of DIR read-only with the program's TFTP server, one transfer after
-// another, until SIGINT or SIGTERM. Prints one line per server event on stdout.
+// another, until SIGINT or SIGTERM. Prints one line per server event on stdout, a refused
+// request included ("refused PEER NAME error CODE TEXT").
 
 #include <cerrno>
 #include <csignal>
@@ -131,6 +132,10 @@ int main(int argc, char** argv) {
     srv.OnStop = [](TTFTPsrv&) { Line("stop"); };
     srv.OnTransferStart = [](TTFTPsrv& s) { Line("transfer start " + s.Peer().ToString()); };
     srv.OnTransferFinish = [](TTFTPsrv&) { Line("transfer finish"); };
+    srv.OnRefused = [](TTFTPsrv&, const SocketAddress& from, const std::string& name, int code,
+                       const std::string& text) {
+        Line("refused " + from.ToString() + " " + OneLine(name) + " error " + std::to_string(code) + " " + text);
+    };
 
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
