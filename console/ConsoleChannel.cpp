@@ -180,6 +180,15 @@ void ConsoleChannel::MyCommLineError(TMyComm& Sender, const std::string& text) {
 
 void ConsoleChannel::ConnectionLost(const std::string& report) {
     if (!inUse_ || !host_ || host_->DisconnectExpected()) return;
+    if (login_ && login_->LoginActive()) {
+        // A router that refuses the session or locks the account may hang up as it says so:
+        // that is the login's to judge, and the operator goes back to try again. The run only
+        // begins once the login has succeeded.
+        inUse_ = false;
+        host_->Transcript() += report;
+        login_->LoginConnectionLost();
+        return;
+    }
     FailRun(kCancelledText, report);
 }
 

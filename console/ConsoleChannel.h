@@ -4,7 +4,7 @@
 // ends of every received chunk uniform, appends the chunk to the run's transcript and to the
 // buffer the login or the install sequence reads at that moment, hands control back for a
 // complete "sh flash" reply and for the prompt after "sh inst" / "sh ffile check", and turns
-// socket errors and a connection lost under the run into the run's failure ending.
+// socket errors and a connection lost under the install into the run's failure ending.
 //
 // The program creates it once and hands it to the login window, the status window (which
 // becomes its host) and the serial settings window (which sets MyComm's line settings).
@@ -25,9 +25,13 @@ public:
     // While true every received chunk goes to the login's transcript and nowhere else.
     virtual bool LoginActive() const = 0;
     virtual void AppendLoginState(const std::string& text) = 0;
-    // The channel is ending the run (socket error, lost connection): the exchange stops where
-    // it stands, so that it does not judge and report on a connection that is gone.
+    // The channel is ending the run (socket error): the exchange stops where it stands, so
+    // that it does not judge and report on a connection that is gone.
     virtual void StopLogin() = 0;
+    // The router hung up, or the serial line died, during the exchange. The run has not begun,
+    // so nothing ends it: nothing more can be typed or will come, and the login judges what it
+    // got.
+    virtual void LoginConnectionLost() {}
 };
 
 class ConsoleChannel {
@@ -93,8 +97,8 @@ public:
 private:
     void FlashInfoEndCheck();
     void PromptCheck();
-    // The other side ended the connection; a failure unless the channel is not in use or
-    // the host expects it.
+    // The other side ended the connection; a failure unless the channel is not in use, the
+    // host expects it, or the login exchange is running (the login judges it then).
     void ConnectionLost(const std::string& report);
     // Stops the run, shows the box, reports, and ends the run as a failure.
     void FailRun(const char* text, const std::string& report);

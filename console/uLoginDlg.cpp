@@ -94,6 +94,7 @@ void TLoginDlg::bOKClick() {
     loginScript_ = serialPath_ ? "\r\rlog\r\n\r\n" : "\r\n\r\n";
     loginScript_ += userName_ + "\r\n" + userPass_ + "\r\n";
     loginCursor_ = 1;
+    connectionLost_ = false;
 
     if (!serialPath_) {
         Timer1.SetInterval(kIpInterval);
@@ -124,7 +125,9 @@ void TLoginDlg::bCancelClick() {
 }
 
 void TLoginDlg::Timer1Timer() {
-    if (loginCursor_ > text::Length(loginScript_)) {
+    // Once the router has hung up nothing more can be typed, nor will anything come: what it
+    // said before is judged at once.
+    if (connectionLost_ || loginCursor_ > text::Length(loginScript_)) {
         Judge();
         return;
     }
@@ -133,7 +136,13 @@ void TLoginDlg::Timer1Timer() {
     const int b = TGlobalMethod::PosFrom("\r\n", loginScript_, loginCursor_);
     const std::string line = text::Copy(loginScript_, loginCursor_, b + 1 - loginCursor_ + 1);
     loginCursor_ = b + 2;
-    channel_.SendToDevice(line);
+    try {
+        channel_.SendToDevice(line);
+    } catch (const EMyCommError&) {
+        // The serial line died before its end was reported: the same as a hang-up.
+        if (!serialPath_) throw;
+        connectionLost_ = true;
+    }
 }
 
 void TLoginDlg::Judge() {
@@ -158,8 +167,14 @@ void TLoginDlg::Judge() {
         Focus(Control::txtUserName);
         return;
     }
-    if (c == '>') {
+    if (c == '>' && !connectionLost_) {
         Succeed();
+        return;
+    }
+    if (c == '>') {
+        // A prompt and then a hang-up: there is no command line left to install over.
+        Fail(kCommCaption, kMessage1);
+        Close();
         return;
     }
     Fail(kCommCaption, serialPath_ ? kMessage1 : kMessage2);

@@ -96,6 +96,7 @@ public:
     // The console channel's side.
     void AppendLoginState(const std::string& text) override { loginState_ += text; }
     void StopLogin() override;
+    void LoginConnectionLost() override { connectionLost_ = true; }
 
 private:
     void Judge();
@@ -125,4 +126,6 @@ private:
     int loginCursor_ = 1;
     bool loginActive_ = false;
     bool serialPath_ = false;
+    // The router hung up or the line died during this attempt: the next tick judges.
+    bool connectionLost_ = false;
 };

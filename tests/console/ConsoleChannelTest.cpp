@@ -499,30 +499,46 @@ TEST(ConsoleChannelTelnet, AResetByTheRouterIsACancelledConnection) {
     EXPECT_EQ(t.host.endedOnError, 1);
 }
 
-// The router ending the connection while the run needs it ends the run as a failure; where a
-// close is expected (after the restart command, after the run, or closed by the program) it
+// The router ending the connection while the install needs it ends the run as a failure; where
+// a close is expected (after the restart command, after the run, or closed by the program) it
 // only clears TelnetConnected.
 TEST(ConsoleChannelTelnet, TheRouterClosingUnderTheRunEndsTheRun) {
-    for (bool login : {true, false}) {
-        SCOPED_TRACE(login ? "during the login" : "during the install");
-        Connected t;
-        t.login.active = login;
-        t.host.state = 2;
-        t.peer.Send("Manager > ");
-        t.peer.Close(false);
-        t.loop.RunUntilFor([&] { return !t.op.Boxes().empty(); }, 1000);
-        EXPECT_FALSE(t.channel.TelnetConnected());
-        ASSERT_EQ(t.op.Boxes().size(), 1u);
-        EXPECT_EQ(t.op.Boxes()[0].caption, "通信エラー");
-        EXPECT_EQ(t.op.Boxes()[0].text, kCancelled);
-        EXPECT_EQ(t.host.timersStopped, 1);
-        EXPECT_EQ(t.host.endedOnError, 1);
-        EXPECT_EQ(t.login.stopped, 1);
-        // What came with the close is kept, then the report.
-        EXPECT_EQ(t.host.transcript,
-                  "Manager > \r\n##===== Connection Lost =====\r\n## The device closed the telnet connection.\r\n"
-                  "## ErrorEvent = eeDisconnect\r\n##=========================\r\n");
-    }
+    Connected t;
+    t.host.state = 2;
+    t.peer.Send("Manager > ");
+    t.peer.Close(false);
+    t.loop.RunUntilFor([&] { return !t.op.Boxes().empty(); }, 1000);
+    EXPECT_FALSE(t.channel.TelnetConnected());
+    ASSERT_EQ(t.op.Boxes().size(), 1u);
+    EXPECT_EQ(t.op.Boxes()[0].caption, "通信エラー");
+    EXPECT_EQ(t.op.Boxes()[0].text, kCancelled);
+    EXPECT_EQ(t.host.timersStopped, 1);
+    EXPECT_EQ(t.host.endedOnError, 1);
+    EXPECT_EQ(t.login.stopped, 1);
+    // What came with the close is kept, then the report.
+    EXPECT_EQ(t.host.transcript,
+              "Manager > \r\n##===== Connection Lost =====\r\n## The device closed the telnet connection.\r\n"
+              "## ErrorEvent = eeDisconnect\r\n##=========================\r\n");
+}
+
+// During the login no install runs yet: the login is told and judges what it got; the channel
+// ends nothing and shows nothing, and the report goes to the transcript only.
+TEST(ConsoleChannelTelnet, TheRouterClosingDuringTheLoginIsLeftToTheLogin) {
+    Connected t;
+    t.login.active = true;
+    t.peer.Send("This device is locked\r\nlogin: ");
+    t.peer.Close(false);
+    t.loop.RunUntilFor([&] { return !t.channel.TelnetConnected(); }, 1000);
+    t.loop.RunFor(1000);
+    EXPECT_TRUE(t.op.Boxes().empty());
+    EXPECT_EQ(t.host.timersStopped + t.host.endedOnError, 0);
+    EXPECT_EQ(t.login.stopped, 0);
+    EXPECT_EQ(t.login.connectionLost, 1);
+    EXPECT_EQ(t.login.state, "This device is locked\r\nlogin: ");
+    EXPECT_EQ(t.host.transcript,
+              "This device is locked\r\nlogin: \r\n##===== Connection Lost =====\r\n"
+              "## The device closed the telnet connection.\r\n## ErrorEvent = eeDisconnect\r\n"
+              "##=========================\r\n");
 }
 
 TEST(ConsoleChannelTelnet, AnExpectedCloseOnlyClearsTelnetConnected) {

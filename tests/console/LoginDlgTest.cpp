@@ -206,20 +206,44 @@ TEST(LoginDlgIp, ARouterThatIsNotThereIsAChannelErrorAndTheExchangeStops) {
     EXPECT_FALSE(t.dlg.LoginActive());
 }
 
-TEST(LoginDlgIp, ARouterThatDropsTheConnectionDuringTheLoginEndsTheRun) {
-    Login t;
-    t.router.answer = "\r\nlogin: ";
-    t.router.answerAfter = 1;
-    t.Ok("manager", "friend");
-    t.loop.RunFor(1500);
-    t.router.Drop();
-    t.loop.RunFor(10000);
-    ASSERT_EQ(t.op.Boxes().size(), 1u);
-    EXPECT_EQ(t.op.Boxes()[0].caption, "通信エラー");
-    EXPECT_EQ(t.op.Boxes()[0].text, ConsoleChannel::kCancelledText);
-    EXPECT_EQ(t.host.endedOnError, 1);
-    EXPECT_FALSE(t.dlg.Timer1.Enabled());
-    EXPECT_NE(t.host.transcript.find("## ErrorEvent = eeDisconnect"), std::string::npos);
+// A router that hangs up during the login has not started any install: the login judges what
+// it said before, at the next tick, and the operator is back in the connection window (or, for
+// a wrong password, in this window) to try again. Nothing ends the program.
+TEST(LoginDlgIp, ARouterThatHangsUpDuringTheLoginIsJudgedByTheLogin) {
+    const Outcome cases[] = {
+        {"", "通信エラー", TLoginDlg::kMessage1, false},
+        {"\r\nSession refused\r\n", "通信エラー", TLoginDlg::kMessage2, false},
+        {"\r\nThis device is locked, try again in 15 minutes\r\n\r\nlogin: ", "ログインエラー", TLoginDlg::kMessage3,
+         false},
+        {"\r\nLogin incorrect\r\n\r\nlogin: ", "ログインエラー", TLoginDlg::kMessage4, true},
+        // A prompt, then nothing to install over.
+        {"\r\nManager > ", "通信エラー", TLoginDlg::kMessage1, false},
+    };
+    for (const Outcome& c : cases) {
+        SCOPED_TRACE(c.transcript);
+        Login t;
+        t.router.answer = c.transcript;
+        t.router.answerAfter = 1;
+        t.Ok("manager", "friend");
+        t.loop.RunFor(1500);
+        t.router.Drop();
+        t.loop.RunUntilFor([&] { return !t.dlg.Timer1.Enabled(); }, 10000);
+        EXPECT_EQ(t.loop.Now(), 2000) << "judged at the tick after the hang-up";
+        t.loop.RunFor(10000);
+        ASSERT_EQ(t.op.Boxes().size(), 1u) << "the login's box only";
+        EXPECT_EQ(t.op.Boxes()[0].caption, c.caption);
+        EXPECT_EQ(t.op.Boxes()[0].text, c.text);
+        EXPECT_EQ(t.host.endedOnError, 0);
+        EXPECT_EQ(t.host.timersStopped, 0);
+        EXPECT_EQ(t.host.statusShown, 0);
+        EXPECT_EQ(t.dlg.Visible(), c.stays);
+        EXPECT_FALSE(t.dlg.LoginActive());
+        EXPECT_EQ(t.op.GetCursor(), Cursor::Default);
+        EXPECT_EQ(t.router.typed.size(), 1u) << "nothing typed after the hang-up";
+        EXPECT_EQ(t.dlg.LoginState(), c.transcript) << "the report is not judged";
+        EXPECT_NE(t.host.transcript.find("## ErrorEvent = eeDisconnect"), std::string::npos)
+            << "the debug log tells what happened";
+    }
 }
 
 TEST(LoginDlgWindow, ShowingSetsUpTheWindow) {

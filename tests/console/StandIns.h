@@ -84,10 +84,12 @@ public:
     bool active = false;
     std::string state;
     int stopped = 0;
+    int connectionLost = 0;
     bool LoginActive() const override { return active; }
     void AppendLoginState(const std::string& text) override { state += text; }
     void StopLogin() override {
         ++stopped;
         active = false;
     }
+    void LoginConnectionLost() override { ++connectionLost; }
 };

@@ -155,20 +155,27 @@ TEST_P(LoginAgainstRouter, ALockedRouterClosesTheWindow) {
     EXPECT_FALSE(t.channel.TelnetConnected() || t.channel.SerialOpen());
 }
 
-TEST_P(LoginAgainstRouter, ARouterThatGoesAwayDuringTheLoginEndsTheRun) {
+TEST_P(LoginAgainstRouter, ARouterThatGoesAwayDuringTheLoginIsJudgedByTheLogin) {
     RouterLogin t(kBase, GetParam());
     t.Ok("manager", "friend");
     t.loop.RunFor(GetParam() ? 3200 : 2200);  // two lines typed
     // The hang-up reaches the channel from the serial port's receive thread: hold the clock in
-    // real time until it has, or the judgement's tick would overtake it.
-    t.loop.SetInFlight([&t] { return t.serial && t.channel.SerialOpen() && t.host.endedOnError == 0; });
+    // real time until it has, or the next tick would overtake it.
+    t.loop.SetInFlight([&t] {
+        return t.serial && t.channel.SerialOpen() && t.host.transcript.find("Connection Lost") == std::string::npos;
+    });
     t.router.reset();  // the connection closes; the console's line hangs up
+    t.RunToJudgement();
     t.loop.RunFor(10000);
-    ASSERT_EQ(t.op.Boxes().size(), 1u) << "the channel's box, and no judgement after it";
-    EXPECT_EQ(t.op.Boxes()[0].caption, "通信エラー");
-    EXPECT_EQ(t.op.Boxes()[0].text, ConsoleChannel::kCancelledText);
-    EXPECT_EQ(t.host.endedOnError, 1);
+    // What the router said last was a login prompt: the Part's judgement of that is a failed
+    // login, and the window stays for another try. No box of the channel, no ending.
+    ASSERT_EQ(t.Texts(), std::vector<std::string>{TLoginDlg::kMessage4}) << t.dlg.LoginState();
+    EXPECT_TRUE(t.dlg.Visible());
+    EXPECT_TRUE(t.dlg.bOKEnabled());
+    EXPECT_EQ(t.host.endedOnError, 0);
+    EXPECT_EQ(t.host.timersStopped, 0);
     EXPECT_EQ(t.host.statusShown, 0);
+    EXPECT_FALSE(t.channel.TelnetConnected() || t.channel.SerialOpen());
     EXPECT_NE(t.host.transcript.find("##===== Connection Lost ====="), std::string::npos) << t.host.transcript;
 }
 
