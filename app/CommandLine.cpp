@@ -26,6 +26,26 @@ std::uint16_t ParsePort(const std::string& text, const std::string& source) {
     return static_cast<std::uint16_t>(value);
 }
 
+// The options the window toolkit reads from the same command line, with one dash or two.
+const char* const kToolkitOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+    "qmljsdebugger", "style", "stylesheet", "session", "display", "geometry", "title", "icon", "name", "visual"};
+const char* const kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// How many arguments from args[i] on are a toolkit option and its value: 0 for none.
+std::size_t ToolkitOptionLength(const std::vector<std::string>& args, std::size_t i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-') return 0;
+    const std::size_t start = arg[1] == '-' ? 2 : 1;
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(start, eq == std::string::npos ? std::string::npos : eq - start);
+    for (const char* option : kToolkitFlags)
+        if (name == option && eq == std::string::npos) return 1;
+    for (const char* option : kToolkitOptionsWithValue)
+        if (name == option) return eq != std::string::npos || i + 1 >= args.size() ? 1 : 2;
+    return 0;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const EnvironmentLookup& environment) {
@@ -34,6 +54,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Environ
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (!optionsEnded) {
+            if (const std::size_t length = ToolkitOptionLength(args, i)) {
+                i += length - 1;
+                continue;
+            }
+        }
         if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
             if (!result.packagePath) result.packagePath = arg;
             continue;

@@ -5,7 +5,10 @@
 // nothing needs a privilege:
 //   morvane [--telnet-port N] [--tftp-port N] [--] [PACKAGE.ini]
 //   MORVANE_TELNET_PORT=N, MORVANE_TFTP_PORT=N (an option given wins over its variable)
-// The package path is the first argument that is no option; later ones are not used.
+// The package path is the first argument that is no option; later ones are not used. The
+// options are read before the window toolkit starts, so that --help and a bad option end the
+// program the same way with or without a display; the toolkit's own options (-platform NAME,
+// -style NAME, -reverse, ...) are passed over here and left to it.
 
 #include <cstdint>
 #include <functional>

@@ -11,6 +11,7 @@
 #include "platform/files/Folders.h"
 #include "platform/net/HostInfo.h"
 #include "platform/net/IcmpEcho.h"
+#include "platform/text/ProgramArguments.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/qt/FormView.h"
 #include "platform/ui/qt/JapaneseFont.h"
@@ -21,6 +22,25 @@
 #include "platform/ui/qt/ToolkitTexts.h"
 
 int main(int argc, char** argv) {
+    // The package description file and the ports of a lab, read before anything else: --help
+    // and a bad option need no display and no running instance.
+    CommandLine commandLine;
+    try {
+        commandLine = ParseCommandLine(CommandLineArguments(argc, argv));
+    } catch (const CommandLineError& e) {
+        std::fprintf(stderr, "morvane: %s\n%s", e.what(), CommandLineUsage());
+#ifdef _WIN32
+        // A Windows GUI program has no console to print on.
+        QApplication app(argc, argv);
+        QtDialogs().Error(Program::kTitle, std::string(e.what()) + "\n\n" + CommandLineUsage());
+#endif
+        return 2;
+    }
+    if (commandLine.help) {
+        std::fputs(CommandLineUsage(), stdout);
+        return 0;
+    }
+
     // Before anything shows: a second start only asks the first one to come forward.
     SingleInstance instance(Program::kInstanceLock, "TProductDlg");
     const bool haveLock = instance.Acquire();
@@ -41,25 +61,6 @@ int main(int argc, char** argv) {
     if (UseJapaneseToolkitTexts().isEmpty())
         std::fprintf(stderr, "morvane: the toolkit's Japanese texts (qtbase_ja.qm) were not found; boxes speak English\n");
 
-    // The package description file and the ports of a lab; Qt has taken its own options out.
-    CommandLine commandLine;
-    try {
-        std::vector<std::string> given;
-        const QStringList qargs = QApplication::arguments();
-        for (qsizetype i = 1; i < qargs.size(); ++i) given.push_back(S(qargs.at(i)));
-        commandLine = ParseCommandLine(given);
-    } catch (const CommandLineError& e) {
-        std::fprintf(stderr, "morvane: %s\n%s", e.what(), CommandLineUsage());
-#ifdef _WIN32
-        // A Windows GUI program has no console to print on.
-        QtDialogs().Error(Program::kTitle, std::string(e.what()) + "\n\n" + CommandLineUsage());
-#endif
-        return 2;
-    }
-    if (commandLine.help) {
-        std::fputs(CommandLineUsage(), stdout);
-        return 0;
-    }
     std::vector<std::string> args;
     if (commandLine.packagePath) args.push_back(*commandLine.packagePath);
 

@@ -46,6 +46,27 @@ TEST(CommandLine, OptionsAndVariablesMoveThePorts) {
     EXPECT_TRUE(Parse({"--help"}).help);
 }
 
+TEST(CommandLine, TheToolkitsOwnOptionsAreLeftToIt) {
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> package;
+    } cases[] = {
+        {{"-platform", "offscreen", "pkg.ini"}, "pkg.ini"},
+        {{"--platform", "offscreen", "pkg.ini"}, "pkg.ini"},
+        {{"-style=fusion", "-reverse", "pkg.ini"}, "pkg.ini"},
+        {{"-qwindowgeometry", "640x480", "-stylesheet", "a.qss", "--tftp-port", "6969", "pkg.ini"}, "pkg.ini"},
+        {{"-display", ":1"}, std::nullopt},
+        // After "--" they are paths like anything else.
+        {{"--", "-platform", "pkg.ini"}, "-platform"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine parsed = Parse(c.args);
+        EXPECT_EQ(parsed.packagePath, c.package) << c.args.front();
+        EXPECT_EQ(parsed.telnetPort, 23);
+    }
+    EXPECT_EQ(Parse({"-platform", "offscreen", "--tftp-port=6969"}).tftpPort, 6969);
+}
+
 TEST(CommandLine, BadValuesAreRefusedWithWhatWasWrong) {
     struct Case {
         std::vector<std::string> args;
