@@ -9,6 +9,7 @@
 #include "console/uGblMthod.h"
 #include "console/uLoginDlg.h"
 #include "platform/loop/EventLoop.h"
+#include "platform/net/DottedAddress.h"
 #include "platform/net/HostInfo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Screen.h"
@@ -102,9 +103,10 @@ void TSelectDlg::bOKClick() {
         return;
     }
     // When the PC's own address cannot be found there is nothing to compare with; the echo
-    // check still stands between a wrong address and the login.
+    // check still stands between a wrong address and the login. The comparison is by value, so
+    // padded fields do not hide the PC's own address.
     const std::string own = services_.host.FirstIPv4Address();
-    if (!own.empty() && own != "0.0.0.0" && eIPAddr_ == own) {
+    if (!own.empty() && own != "0.0.0.0" && SameDottedAddress(eIPAddr_, own)) {
         dialogs.Error(kInputError, kOwnAddress);
         return;
     }

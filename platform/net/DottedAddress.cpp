@@ -21,3 +21,8 @@ bool ParseDottedDecimal(std::string_view text, std::uint32_t& ip) {
     ip = result;
     return true;
 }
+
+bool SameDottedAddress(std::string_view a, std::string_view b) {
+    std::uint32_t x = 0, y = 0;
+    return ParseDottedDecimal(a, x) && ParseDottedDecimal(b, y) && x == y;
+}

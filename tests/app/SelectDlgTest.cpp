@@ -121,20 +121,31 @@ TEST(Connection, EmptyAndOwnAddressAreRefusedFirst) {
     EXPECT_EQ(c.select().eIPAddrFocusRequests(), 1);
     EXPECT_FALSE(c.select().eIPAddrSelectAll());
 
-    // The PC's own address is refused as such, before its format or the router are looked at.
-    c.Check("192.0.2.10");
-    ASSERT_EQ(c.op.Boxes().size(), 2u);
-    EXPECT_EQ(c.LastBox().caption, "入力エラー");
-    EXPECT_EQ(c.LastBox().text,
-              "入力されたIPアドレスは対象機器のアドレスではありません。\r\n対象機器のIPアドレスを入力して下さい。");
+    // The PC's own address is refused as such, before its format or the router are looked at,
+    // in whatever padding of its fields it is typed.
+    std::size_t boxes = 1;
+    for (const char* own : {"192.0.2.10", "192.000.002.010", "0192.0.2.10"}) {
+        c.Check(own);
+        ASSERT_EQ(c.op.Boxes().size(), ++boxes) << own;
+        EXPECT_EQ(c.LastBox().caption, "入力エラー");
+        EXPECT_EQ(c.LastBox().text,
+                  "入力されたIPアドレスは対象機器のアドレスではありません。\r\n対象機器のIPアドレスを入力して下さい。")
+            << own;
+    }
     EXPECT_EQ(c.select().eIPAddrFocusRequests(), 1) << "this message leaves the focus alone";
     EXPECT_TRUE(c.echo.Requests().empty());
+
+    // A neighbour whose text starts like the PC's own goes on to the echo check.
+    c.echo.Then(EchoOutcome::Unreachable);
+    c.Check("192.0.2.100");
+    EXPECT_EQ(c.LastBox().caption, "通信エラー");
+    ASSERT_EQ(c.echo.Requests().size(), 1u);
 
     // A PC whose own address cannot be found compares with nothing: the format decides.
     c.host.Set("0.0.0.0");
     c.Check("0.0.0.0");
     EXPECT_EQ(c.LastBox().text, "IPアドレスの形式が正しくありません。");
-    EXPECT_TRUE(c.echo.Requests().empty());
+    EXPECT_EQ(c.echo.Requests().size(), 1u) << "no request beyond the neighbour's";
 }
 
 TEST(Connection, SilentRouterGetsFourRequestsThenTheMessage) {
