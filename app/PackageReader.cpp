@@ -38,6 +38,22 @@ void ResetPlan(InstallPlan& plan) {
     plan.SetCompactionTime("");
 }
 
+// The other files as written, but without the blanks that a list written "a.rsc, b.rsc" puts
+// around its names: those would become part of the name the router is told to fetch. Blanks
+// inside a name stay.
+std::string TrimListedNames(const std::string& list) {
+    std::string result;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', from);
+        result += text::Trim(std::string_view(list).substr(from, comma == std::string::npos ? std::string::npos
+                                                                                            : comma - from));
+        if (comma == std::string::npos) return result;
+        result += ',';
+        from = comma + 1;
+    }
+}
+
 }  // namespace
 
 void SplitPackagePath(const std::string& path, const std::string& currentFolder, std::string& folder,
@@ -78,7 +94,7 @@ bool ReadPackage(const std::string& path, const std::string& currentFolder, Inst
     plan.SetPatchFileSize(text::LowerCase(ini.ReadString("Patch File", "PatFileSize", plan.PatchFileSize())));
     plan.SetHelpFile(text::LowerCase(ini.ReadString("Help File", "help", plan.HelpFile())));
     plan.SetHelpFileSize(text::LowerCase(ini.ReadString("Help File", "HelpFileSize", plan.HelpFileSize())));
-    plan.SetOtherFiles(ini.ReadString("Other Files", "file", plan.OtherFiles()));
+    plan.SetOtherFiles(TrimListedNames(ini.ReadString("Other Files", "file", plan.OtherFiles())));
     plan.SetOtherFileSize(ini.ReadString("Other Files", "filesize", plan.OtherFileSize()));
     plan.SetKeepOldFiles(ini.ReadBool("Old Firm Delete", "notdelete", plan.KeepOldFiles()));
     plan.SetCompactionTime(ini.ReadString("Options", "OptCompTime", plan.CompactionTime()));

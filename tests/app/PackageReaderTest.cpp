@@ -117,6 +117,31 @@ TEST(ReadPackage, StoresEveryKeyWithItsRule) {
     EXPECT_TRUE(op.Boxes().empty());
 }
 
+TEST(ReadPackage, OtherFilesLoseTheBlanksAroundEachName) {
+    struct Case {
+        const char* written;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"a.rsc, b.rsc", "a.rsc,b.rsc"},
+        {"a.rsc ,\tb.rsc , C.RSC", "a.rsc,b.rsc,C.RSC"},
+        {"One File.RSC,  Two  Files.rsc", "One File.RSC,Two  Files.rsc"},
+        {"a.rsc,,b.rsc", "a.rsc,,b.rsc"},
+        {"a.rsc, ", "a.rsc,"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const std::string path = dir.Write("p.ini", std::string("[Version]\nVersion=2.4.0\n[Release File]\nRelFile=a.rez\n"
+                                                                "[Other Files]\nfile=") +
+                                                        c.written + "\n");
+        ScriptedOperator op;
+        op.Answer(MsgResult::Yes);
+        InstallPlan plan;
+        ASSERT_TRUE(ReadPackage(path, "", plan, op)) << c.written;
+        EXPECT_EQ(plan.OtherFiles(), c.stored) << c.written;
+    }
+}
+
 TEST(ReadPackage, ShiftJisFileReadsIntoUtf8) {
     TempFolder dir;
     // Japanese comments and a model name in Shift-JIS, whose second bytes include 0x5C ("\").
