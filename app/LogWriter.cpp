@@ -47,15 +47,20 @@ LogWriter::Result LogWriter::WriteRunLogs(const RunRecord& run, const std::strin
                                           const std::string& tempDir, bool errorExit) {
     Result result;
     const std::string status = run.StatusText();
-    if (status.empty()) return result;
+    const std::string transcript = run.Transcript();
 
     struct Log {
         std::string name;
         std::string bytes;
     };
-    // In the encoding the system's own text tools read: the ANSI code page on Windows.
-    std::vector<Log> logs{{StatusLogName(clock_.LocalNow()), ToSystemTextEncoding(status)}};
-    if (errorExit) logs.push_back({"debug.log", ToSystemTextEncoding(run.Transcript())});
+    // In the encoding the system's own text tools read: the ANSI code page on Windows. A run
+    // that failed before the status window showed anything still leaves what the router said
+    // on the way to the failure.
+    std::vector<Log> logs;
+    if (!status.empty()) logs.push_back({StatusLogName(clock_.LocalNow()), ToSystemTextEncoding(status)});
+    if (errorExit && (!status.empty() || !transcript.empty()))
+        logs.push_back({"debug.log", ToSystemTextEncoding(transcript)});
+    if (logs.empty()) return result;
 
     std::string firstReason;
     std::string failedText;

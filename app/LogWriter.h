@@ -29,8 +29,9 @@ public:
     // "yyMMdd_hhmmss.log" of a moment.
     static std::string StatusLogName(const LocalDateTime& t);
 
-    // Writes the logs of the run that is ending. Nothing when the status text is empty; the
-    // debug log only when the run ends after a failure (errorExit).
+    // Writes the logs of the run that is ending: the status log when the status text holds
+    // anything; the debug log only when the run ends after a failure (errorExit), and then
+    // whenever either text holds anything.
     Result WriteRunLogs(const RunRecord& run, const std::string& startupDir, const std::string& tempDir,
                         bool errorExit);
 

@@ -70,6 +70,8 @@ void Program::Run() {
 
 bool Program::Ended() const { return productDlg_->Closed(); }
 
+int Program::ExitStatus() const { return productDlg_->ErrorExit() ? 1 : 0; }
+
 void Program::RaiseRequested() {
     if (productDlg_->Visible()) {
         productDlg_->BringToFront();

@@ -51,6 +51,9 @@ public:
     // Runs the loop until the main window has closed.
     void Run();
     bool Ended() const;
+    // What the program ends with: 1 after a failed install, so that a script or a launcher can
+    // tell; 0 otherwise.
+    int ExitStatus() const;
 
     // A later start of the program asked to see this one.
     void RaiseRequested();
@@ -70,5 +73,5 @@ private:
     std::unique_ptr<TSelectDlg> selectDlg_;
     std::unique_ptr<TSerialSetDlg> serialSetDlg_;
     std::unique_ptr<TTFTPSet> tftpSet_;
-};
     std::unique_ptr<SerialPortSource> systemSerialPorts_;  // when the services name no port list
+};

@@ -55,12 +55,36 @@ TEST(LogWriter, DebugLogOnlyAfterAFailure) {
     EXPECT_FALSE(f.startup.Exists("debug.log"));
 }
 
-TEST(LogWriter, NothingWhileTheStatusTextIsEmpty) {
-    Fixture f;
-    f.run.transcript = "the router said something";
-    auto result = f.writer.WriteRunLogs(f.run, f.startup.Path(), f.temp.Path(), /*errorExit=*/true);
-    EXPECT_TRUE(result.written.empty());
-    EXPECT_TRUE(std::filesystem::is_empty(f.startup.Path()));
+TEST(LogWriter, WhichLogsAreWrittenByWhatTheRunHolds) {
+    struct Case {
+        const char* status;
+        const char* transcript;
+        bool errorExit;
+        bool statusLog, debugLog;
+    };
+    const Case cases[] = {
+        {"", "", true, false, false},
+        {"", "", false, false, false},
+        {"", "login prompt", false, false, false},
+        // A failure before the status window showed anything keeps the router's words.
+        {"", "login prompt", true, false, true},
+        {"done", "everything", false, true, false},
+        {"failed", "", true, true, true},
+        {"failed", "everything", true, true, true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.run.status = c.status;
+        f.run.transcript = c.transcript;
+        auto result = f.writer.WriteRunLogs(f.run, f.startup.Path(), f.temp.Path(), c.errorExit);
+        const std::string label = std::string("status \"") + c.status + "\" transcript \"" + c.transcript +
+                                  "\" errorExit " + (c.errorExit ? "yes" : "no");
+        EXPECT_EQ(f.startup.Exists("261215_014650.log"), c.statusLog) << label;
+        EXPECT_EQ(f.startup.Exists("debug.log"), c.debugLog) << label;
+        if (c.debugLog) EXPECT_EQ(f.startup.Read("debug.log"), c.transcript) << label;
+        EXPECT_EQ(result.written.size(), std::size_t(c.statusLog) + std::size_t(c.debugLog)) << label;
+        if (!c.statusLog && !c.debugLog) EXPECT_TRUE(std::filesystem::is_empty(f.startup.Path())) << label;
+    }
 }
 
 TEST(LogWriter, SecondFailedRunAddsADatedLogAndReplacesDebugLog) {

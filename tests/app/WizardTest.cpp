@@ -168,6 +168,7 @@ TEST(Wizard, YesWritesTheStatusLogOnlyWhenThereIsStatusText) {
     w.op.Answer(MsgResult::Yes);
     w.CloseBox(w.product());
     EXPECT_TRUE(w.program->Ended());
+    EXPECT_EQ(w.program->ExitStatus(), 0);
     EXPECT_EQ(w.startup.Read("261215_014650.log"), "install complete\r\n");
     EXPECT_FALSE(w.startup.Exists("debug.log"));
 
@@ -187,9 +188,22 @@ TEST(Wizard, ErrorExitEndsWithoutAQuestionAndWritesBothLogs) {
     // The failing window asks the main window to close, as the status window will.
     w.CloseBox(w.start());
     EXPECT_TRUE(w.program->Ended());
+    EXPECT_EQ(w.program->ExitStatus(), 1) << "a script or a launcher must see the failure";
     EXPECT_TRUE(w.op.Boxes().empty());
     EXPECT_EQ(w.startup.Read("261215_014650.log"), "failed\r\n");
     EXPECT_EQ(w.startup.Read("debug.log"), "Login:\r\n");
+}
+
+TEST(Wizard, FailureBeforeTheStatusWindowShowedAnythingStillLeavesTheDebugLog) {
+    Wizard w;
+    w.ToPlan();
+    w.Record("", "Login: manager\r\nsh file=*.rsc\r\n");
+    w.product().SetErrorExit();
+    w.CloseBox(w.start());
+    EXPECT_TRUE(w.program->Ended());
+    EXPECT_EQ(w.program->ExitStatus(), 1);
+    EXPECT_EQ(w.startup.Read("debug.log"), "Login: manager\r\nsh file=*.rsc\r\n");
+    EXPECT_FALSE(w.startup.Exists("261215_014650.log")) << "the status log keeps its rule";
 }
 
 TEST(Wizard, UnwritableStartFolderStillLetsTheProgramEnd) {
