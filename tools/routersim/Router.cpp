@@ -82,6 +82,11 @@ void Router::Record(std::uint64_t session, const std::string& line) {
     received_.push_back({session, line, loop_.Now()});
 }
 
+void Router::RecordRefused(std::uint64_t session, const std::string& line, const std::string& ending) {
+    refused_.push_back({session, line, ending, loop_.Now()});
+    Log("session " + std::to_string(session) + ": line \"" + line + "\" refused: ended by " + ending + ", not CR LF");
+}
+
 bool Router::Listen(const std::string& address, std::uint16_t port, std::string& error) {
     listener_ = std::make_unique<TcpListener>(loop_);
     if (!listener_->Listen(address, port)) {

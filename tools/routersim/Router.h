@@ -43,6 +43,13 @@ public:
     std::function<void(const std::string&)> OnLog;
     // A load has stored a file in the flash.
     std::function<void(const Flash::File&)> OnFileStored;
+    // Strict line ends (the default): a line counts only when it ends in CR LF. A line ended by
+    // a lone LF, or a CR followed by anything but LF, is refused and not acted on, so that an
+    // installer sending a wrong line end is caught. A lone CR before anything was typed on the
+    // line (the serial console's wake-up) is passed over. Off: CR, LF and CR LF all end a line,
+    // as for a person typing through any terminal program.
+    void SetStrictLineEnds(bool strict) { strictLineEnds_ = strict; }
+    bool StrictLineEnds() const { return strictLineEnds_; }
 
     const Scenario& Config() const { return scenario_; }
     const Flash& FlashFiles() const { return flash_; }
@@ -88,6 +95,16 @@ public:
     };
     const std::vector<ReceivedLine>& Received() const { return received_; }
     void Record(std::uint64_t session, const std::string& line);
+    // Lines refused for their line end, in arrival order: what was typed ("(password)" in
+    // place of a password) and the wrong end ("LF", "CR" or "CR" and the byte that followed).
+    struct RefusedLine {
+        std::uint64_t session = 0;
+        std::string line;
+        std::string ending;
+        std::int64_t atMs = 0;
+    };
+    const std::vector<RefusedLine>& Refused() const { return refused_; }
+    void RecordRefused(std::uint64_t session, const std::string& line, const std::string& ending);
 
 private:
     struct Session;
@@ -134,6 +151,8 @@ private:
     int prefNotShownUsed_ = 0;
     int clearPrefErrorsUsed_ = 0;
     std::vector<ReceivedLine> received_;
+    std::vector<RefusedLine> refused_;
+    bool strictLineEnds_ = true;
     int dropHits_ = 0;
     int muteHits_ = 0;
     bool restarting_ = false;

@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Replies.h"
@@ -72,6 +73,7 @@ void Shell::Start() {
 void Shell::Reset() {
     state_ = console_ ? State::Idle : State::LoginName;
     line_.clear();
+    pendingCr_ = false;
     user_.clear();
     pending_.clear();
     held_.clear();
@@ -112,7 +114,52 @@ void Shell::Receive(std::string_view bytes) {
     }
 }
 
+bool Shell::StrictLineEnd(char c) {
+    if (pendingCr_) {
+        pendingCr_ = false;
+        if (c == '\n') {
+            LineEnd();
+            return false;
+        }
+        // Before anything was typed on the line a lone CR only wakes the console up.
+        if (!line_.empty()) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02X", b);
+            RefuseLine(std::string("CR and byte ") + hex);
+            if (state_ == State::Dead) return false;
+        }
+    }
+    if (c == '\r') {
+        pendingCr_ = true;
+        return false;
+    }
+    if (c == '\n') {
+        RefuseLine("LF");
+        return false;
+    }
+    return true;
+}
+
+// The typed text is dropped unseen: the router says so and asks again as it did before.
+void Shell::RefuseLine(const std::string& ending) {
+    std::string line;
+    line.swap(line_);
+    const bool secret = state_ == State::LoginPassword || state_ == State::SecurityPassword;
+    router_.RecordRefused(id_, secret ? "(password)" : line, ending);
+    if (state_ == State::Idle) return;
+    std::string again;
+    switch (state_) {
+        case State::LoginName: again = "login: "; break;
+        case State::LoginPassword:
+        case State::SecurityPassword: again = "Password: "; break;
+        default: again = Prompt(); break;
+    }
+    Emit("\r\n" + Error("Line not ended by CR LF, ignored.") + "\r\n" + again);
+}
+
 void Shell::Char(char c) {
+    if (router_.StrictLineEnds() && !StrictLineEnd(c)) return;
     const bool echo = router_.Config().echo && (state_ == State::Command || state_ == State::LoginName);
     if (c == '\n' && lastCr_) {
         lastCr_ = false;

@@ -40,6 +40,9 @@ private:
     enum class State { Idle, LoginName, LoginPassword, Command, SecurityPassword, More, Dead };
 
     void Char(char c);
+    // Char under strict line ends; false when c is taken, true when it goes on as usual.
+    bool StrictLineEnd(char c);
+    void RefuseLine(const std::string& ending);
     void LineEnd();
     void Line(const std::string& line);
     void Execute(const std::string& line, bool passwordGiven);
@@ -65,6 +68,7 @@ private:
     State state_;
     std::string line_;
     bool lastCr_ = false;
+    bool pendingCr_ = false;  // strict: a CR waits for its LF
     std::string user_;      // logged-in user, or the name typed at "login: "
     std::string pending_;   // security command waiting for the password
     int pageLength_;

@@ -19,7 +19,7 @@ namespace {
 
 const char* const kUsage =
     "usage: routersim --scenario FILE [--listen ADDR:PORT] [--pty PATH] [--tftp-port N]\n"
-    "                 [--tftp-server ADDR] [--flash-dir DIR] [--quiet]\n"
+    "                 [--tftp-server ADDR] [--flash-dir DIR] [--lenient-line-ends] [--quiet]\n"
     "  --scenario FILE     what the router is and which faults it injects (INI)\n"
     "  --listen ADDR:PORT  telnet address (default 127.0.0.2:23; port 0 takes a free one, which\n"
     "                      the first log line shows)\n"
@@ -27,6 +27,8 @@ const char* const kUsage =
     "  --tftp-port N       port of the TFTP server that \"load\" fetches from (default 69)\n"
     "  --tftp-server ADDR  fetch from ADDR instead of the address the load command names\n"
     "  --flash-dir DIR     also write each file loaded into the flash to DIR, for checking\n"
+    "  --lenient-line-ends take CR, LF or CR LF as a line end (by default a line counts only\n"
+    "                      when it ends in CR LF, as the installer must send it)\n"
     "  --quiet             no log lines on standard error\n";
 
 bool ParsePort(const std::string& s, std::uint16_t& port, long min = 1) {
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     std::uint16_t listenPort = 23;
     std::uint16_t tftpPort = 0;
     bool quiet = false;
+    bool lenient = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -66,6 +69,10 @@ int main(int argc, char** argv) {
         if (arg == "--flash-dir" && value(flashDir)) continue;
         if (arg == "--quiet") {
             quiet = true;
+            continue;
+        }
+        if (arg == "--lenient-line-ends") {
+            lenient = true;
             continue;
         }
         if (arg == "--tftp-server" && value(tftpServer)) {
@@ -121,6 +128,7 @@ int main(int argc, char** argv) {
     PollLoop loop;
     Router router(loop, scenario);
     if (!quiet) router.OnLog = LogLine;
+    router.SetStrictLineEnds(!lenient);
     if (tftpPort != 0) router.SetTftpPort(tftpPort);
     if (!tftpServer.empty()) router.SetTftpServer(tftpServer);
     if (!flashDir.empty()) {
