@@ -38,6 +38,9 @@ public:
     // Appends to the visible StatusText and puts its caret after the last character.
     virtual void AppendStatusText(const std::string& text) = 0;
 
+    // Text from the router has arrived (outside the login exchange), before it is placed.
+    virtual void ReplyReceived() {}
+
     // A complete "sh flash" reply is in ShLoad (FlashQueryPending already cleared).
     virtual void FlashInfoJudge() = 0;
     // The prompt after "sh inst" or "sh ffile check" arrived: start the step engine.

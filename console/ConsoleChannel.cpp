@@ -96,6 +96,7 @@ void ConsoleChannel::RouteReceivedText(const std::string& r) {
         login_->AppendLoginState(r);
         return;
     }
+    host_->ReplyReceived();
     if (host_->FlashQueryPending()) {
         host_->ShLoad() += r;
         host_->ReplySnapshot() = host_->ShLoad();

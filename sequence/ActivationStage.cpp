@@ -268,8 +268,10 @@ void TStatusDlg::CompleteStep() {
         MoveMarker(4, 5);
         const std::string text = CompletionQuestion();
         const SequenceMessage question = {kCompletionTitle, text.c_str(), MsgIcon::Information, MsgButtons::YesNo};
+        const MsgResult restart = ShowMessage(question);
+        if (halted_) return;  // the connection went while the operator read the question
         // The restart is not awaited: the connection is closed right after the command.
-        SendToDevice(ShowMessage(question) == MsgResult::Yes ? kRestartReb : kNoRestart);
+        SendToDevice(restart == MsgResult::Yes ? kRestartReb : kNoRestart);
         Ctx.Finishing = true;
         Timer2.SetEnabled(true);
         return;

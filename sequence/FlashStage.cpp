@@ -3,6 +3,7 @@
 // that follows a running flash operation within a time budget (Timer4Timer). The removal,
 // transfer and activation stages start the same wait; the wait window is TCompactionDlg.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "console/uGblMthod.h"
@@ -34,6 +35,9 @@ constexpr int kPollMs = 10000;
 constexpr int kSecondsPerPoll = 10;
 // PrepTimeout after a flash wait ran out of time.
 constexpr int kPrepTimedOut = 8;
+// Whatever the estimate, a flash wait lasts at least a minute: an estimate of 0 (or of less
+// than a poll) would end the wait at its first tick, before the compaction was even started.
+constexpr int kMinWaitSeconds = 60;
 
 // A whole number of seconds, blanks around it allowed; false for anything else.
 bool ParseSeconds(const std::string& s, int& seconds) {
@@ -62,6 +66,7 @@ void TStatusDlg::FileCheckStep() {
 }
 
 // The reply itself is not judged: the channel starts Timer2 when the prompt comes back.
+// (A flash wait that runs out of time reports it at once, Timer4Timer.)
 void TStatusDlg::CheckFileSystem() {
     if (!Ctx.QueryPending) {
         shLoad_.clear();
@@ -73,10 +78,6 @@ void TStatusDlg::CheckFileSystem() {
     }
     Ctx.QueryPending = false;
     StopReplyLimit();
-    if (Ctx.PrepTimeout == kPrepTimedOut) {
-        FailWith(kMessageP);
-        return;
-    }
     Ctx.InstState = stFlashCheck;
     Timer2.SetEnabled(true);
 }
@@ -112,6 +113,7 @@ void TStatusDlg::SendFlashQuery() {
 // ---- FlashInfoJudge: a whole "sh flash" reply is in ShLoad
 
 void TStatusDlg::FlashInfoJudge() {
+    if (halted_) return;  // a late reply after the run ended
     std::string info = shLoad_;
     if (const int p = Pos(kFfsInfo, info); p > 0) info = Copy(info, p, Length(info));
     // Anything but "none", an empty value included, is an operation in progress.
@@ -190,7 +192,7 @@ void TStatusDlg::EndFlashWaitJudge(bool idle) {
 
 void TStatusDlg::Timer4Timer() {
     if (Timer4.Interval() != kPollMs) Timer4.SetInterval(kPollMs);
-    if (Ctx.CompactElapsed < 2 * Ctx.CompactEstimate) {
+    if (Ctx.CompactElapsed < std::max(2 * Ctx.CompactEstimate, kMinWaitSeconds)) {
         Ctx.CompactElapsed += kSecondsPerPoll;
         // A query still unanswered is not repeated.
         if (!Ctx.FlashQueryPending) {
@@ -200,12 +202,16 @@ void TStatusDlg::Timer4Timer() {
         }
         return;
     }
-    // The budget is spent: the file-system check that follows reports it.
+    // The budget is spent: told at once, wherever the wait was. A "sh flash" still unanswered,
+    // or a load outstanding, would route any later reply away from the step that was to
+    // report it.
     Timer4.SetEnabled(false);
     CloseCompactionDlg();
     Ctx.PrepTimeout = kPrepTimedOut;
-    Ctx.InstState = stFileCheck;
-    Timer2.SetEnabled(true);
+    Ctx.FlashQueryPending = false;
+    Ctx.Transferring = false;
+    CloseProgressDlg();
+    FailWith(kMessageP);
 }
 
 // ---- the wait window's closing, also when it was not showing

@@ -28,7 +28,6 @@ const char* const kShUser = "sh user=";  // + login user name + CR LF
 // Markers of the "sh sys" reply.
 const char* const kSecurityMode = "Security Mode";
 const char* const kSecurityEnabled = "Ena";
-const char* const kSysContact = "SysContact";
 const char* const kSystemStatus = "System Status";
 const char* const kUserRecord = "Username: ";  // + login user name
 
@@ -95,15 +94,6 @@ bool Vx300WithoutSecurity(const std::string& model, const std::string& memory, c
     return Pos(kVx300, model) > 0 && memory != kVx300SmallMemory && Pos(kVx300OldFirmware, reply) > 0;
 }
 
-// The whole "sh sys" reply is in: after "System Status" the router's prompt ("> ") stands
-// on the last line.
-bool SystemReplyComplete(const std::string& reply) {
-    const int status = Pos(kSystemStatus, reply);
-    if (status == 0) return false;
-    const std::size_t lastBreak = reply.rfind("\r\n");
-    if (lastBreak == std::string::npos || static_cast<int>(lastBreak) + 1 < status) return false;
-    return reply.find("> ", lastBreak) != std::string::npos;
-}
 
 // A decimal integer, blanks around it allowed.
 bool ParseInteger(const std::string& s, long& value) {
@@ -124,7 +114,9 @@ void TStatusDlg::ListFilesOpen() {
 }
 
 void TStatusDlg::ListFilesStep() {
-    if (!StableReply(resultText_)) {
+    // A slow line pauses within a reply: a listing judged before its prompt would leave the
+    // names still to come on the router.
+    if (!StableReply(resultText_) || !ReplyComplete(resultText_)) {
         Timer2.SetEnabled(true);
         return;
     }
@@ -159,9 +151,21 @@ void TStatusDlg::SystemCheckStep() {
         SystemCheckSecondPass();
 }
 
+// The whole "sh sys" reply is in: after "System Status" the router's prompt stands on the last
+// line. Judged any earlier, a slow line's reply may lack the security line's end, the model or
+// the version.
+bool TStatusDlg::SystemReplyComplete(const std::string& reply) {
+    const int status = Pos(kSystemStatus, reply);
+    return status > 0 && ReplyComplete(Copy(reply, status, Length(reply)));
+}
+
 // Is the router in security mode? Judged once; the second pass then checks the package.
 void TStatusDlg::SystemCheckFirstPass() {
     const std::string reply = resultText_;
+    if (!SystemReplyComplete(reply)) {
+        Timer2.SetEnabled(true);
+        return;
+    }
     // The model is read by its line under "System Status": in the whole reply the echoed
     // command and blank lines come first, and no model would be found.
     const std::string status = From(reply, kSystemStatus);
@@ -187,20 +191,17 @@ void TStatusDlg::SystemCheckFirstPass() {
         Timer2.SetEnabled(true);
         return;
     }
-    if (Pos(kSysContact, reply) > 0 || SystemReplyComplete(reply)) {
-        Ctx.RouterModel = TGlobalMethod::GetSystemValue(status, "product");
-        Ctx.RouterMemory = TGlobalMethod::GetSystemValue(status, "memory");
-        // A whole reply without a security mode line comes from firmware that has no security
-        // mode: there is nothing to check, and waiting for the line would wait for ever.
-        if (Vx300WithoutSecurity(Ctx.RouterModel, Ctx.RouterMemory, reply) || SystemReplyComplete(reply))
-            Ctx.SysInfoPass = 1;
-    }
+    // A whole reply without a security mode line comes from firmware that has no security mode:
+    // there is nothing to check.
+    Ctx.RouterModel = TGlobalMethod::GetSystemValue(status, "product");
+    Ctx.RouterMemory = TGlobalMethod::GetSystemValue(status, "memory");
+    Ctx.SysInfoPass = 1;
     Timer2.SetEnabled(true);
 }
 
 // Model, version and patch level against the package.
 void TStatusDlg::SystemCheckSecondPass() {
-    if (Pos(kSystemStatus, resultText_) == 0) {
+    if (!SystemReplyComplete(resultText_)) {
         Timer2.SetEnabled(true);
         return;
     }
@@ -208,6 +209,7 @@ void TStatusDlg::SystemCheckSecondPass() {
     const std::string reply = From(resultText_, kSystemStatus);
     Ctx.RouterModel = TGlobalMethod::GetSystemValue(reply, "product");
     Ctx.RouterVersion = TGlobalMethod::GetSystemValue(reply, "version");
+    Ctx.RouterPatch = TGlobalMethod::GetSystemValue(reply, "patch");
 
     const std::string modelList = plan_.ModelList();
     const std::string version = plan_.Version();
@@ -247,7 +249,6 @@ void TStatusDlg::SystemCheckSecondPass() {
                 return;
             }
         } else {
-            Ctx.RouterPatch = TGlobalMethod::GetSystemValue(reply, "patch");
             // A patch level that is no number cannot be ordered: the operator decides.
             long routerPatch = 0, planPatch = 0;
             const bool ordered =
@@ -272,7 +273,7 @@ void TStatusDlg::SystemCheckSecondPass() {
 
 void TStatusDlg::SecurityCheckStep() {
     const std::string user = Windows.Login ? Windows.Login->UserName() : std::string();
-    if (Pos(kUserRecord + user, resultText_) == 0) {
+    if (Pos(kUserRecord + user, resultText_) == 0 || !ReplyComplete(resultText_)) {
         Timer2.SetEnabled(true);
         return;
     }

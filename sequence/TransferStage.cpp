@@ -189,7 +189,6 @@ bool TStatusDlg::TransferNextFile() {
     resultText_.clear();
     Timer3.SetEnabled(true);
     Ctx.Transferring = true;
-    loadTextSeen_ = 0;
     loadBytesSeen_ = progress->ProgressPosition();
     StartReplyLimit(Ctx.LastCommand, &kLoadUnanswered, kLoadSilenceLimitMs);
     return true;
@@ -269,18 +268,17 @@ void TStatusDlg::TransferWatch() {
     }
     if (Has(reply, kPasswordPrompt)) {
         SendLoginPassword();
-        loadTextSeen_ = 0;
         StartReplyLimit(Ctx.LastCommand, &kLoadUnanswered, kLoadSilenceLimitMs);
         return;
     }
-    // Nothing decisive yet: keep watching while the router talks or the file is being fetched.
+    // Nothing decisive yet: keep watching while the file is being fetched (the router's own
+    // text restarts the limit as it arrives).
     WatchLoadActivity();
 }
 
 void TStatusDlg::WatchLoadActivity() {
     const std::int64_t bytes = Windows.ProgressDlg ? Windows.ProgressDlg->ProgressPosition() : 0;
-    if (resultText_.size() == loadTextSeen_ && bytes == loadBytesSeen_) return;
-    loadTextSeen_ = resultText_.size();
+    if (bytes == loadBytesSeen_) return;
     loadBytesSeen_ = bytes;
     if (ReplyLimit.Enabled()) StartReplyLimit(Ctx.LastCommand, &kLoadUnanswered, kLoadSilenceLimitMs);
 }
@@ -323,6 +321,8 @@ void TStatusDlg::Timer6Timer() {
         Ctx.ReplySnapshot = reply;
         return;
     }
+    // A pause in a slow line's reply is no end of it: the prompt is.
+    if (!ReplyComplete(reply)) return;
     if (Ctx.Verifying) {
         const std::string size = TGlobalMethod::GetFlashFileSize(currentFile_, reply);
         const std::string expected = ExpectedSize(currentFile_);
@@ -371,6 +371,9 @@ void TStatusDlg::AskTransferAgain(bool afterListing) {
         Ctx.Transferring = true;
         Ctx.Verifying = false;
     }
+    // With the old files kept, the removal stage never ran and the list still holds every old
+    // file the listings found: only the failed file may go.
+    if (plan_.KeepOldFiles()) Ctx.DeleteList.clear();
     Ctx.DeleteList += currentFile_ + kCrLf;
     Ctx.AdvanceFile = true;
     Ctx.InstState = stDeleteFiles;

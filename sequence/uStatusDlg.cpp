@@ -163,23 +163,37 @@ void TStatusDlg::StartReplyLimit(const std::string& awaited, const SequenceMessa
 
 void TStatusDlg::StopReplyLimit() { ReplyLimit.SetEnabled(false); }
 
+// A limit counts from the router's last word, not from the command: a router that keeps
+// printing is still answering.
+void TStatusDlg::ReplyReceived() {
+    if (!ReplyLimit.Enabled()) return;
+    ReplyLimit.SetEnabled(false);
+    ReplyLimit.SetEnabled(true);
+}
+
 void TStatusDlg::AppendStatusText(const std::string& text) {
     statusText_ += text;
     Changed();
 }
 
-void TStatusDlg::StopAllTimers() {
+void TStatusDlg::Halt() {
+    halted_ = true;
     for (Timer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer6, &ReplyLimit}) t->SetEnabled(false);
 }
 
 void TStatusDlg::EnableExit() {
+    Halt();
     if (bExitEnabled_) return;
     bExitEnabled_ = true;
     Changed();
 }
 
+// An ending taken once the run has ended already (behind a box, say) changes nothing: the
+// first one stands.
 void TStatusDlg::EndWithFailure() {
-    StopReplyLimit();
+    Halt();
+    if (ended_) return;
+    ended_ = true;
     screen_.SetCursor(Cursor::Default);
     EnableExit();
     mainWindow_.SetErrorExit();
@@ -187,19 +201,25 @@ void TStatusDlg::EndWithFailure() {
 }
 
 void TStatusDlg::EndOnRefusal() {
-    StopReplyLimit();
+    Halt();
+    if (ended_) return;
+    ended_ = true;
     screen_.SetCursor(Cursor::Default);
     EnableExit();
     Close();
 }
 
 void TStatusDlg::EndWithSuccess() {
-    StopReplyLimit();
+    Halt();
+    if (ended_) return;
+    ended_ = true;
     screen_.SetCursor(Cursor::Default);
     EnableExit();
 }
 
 void TStatusDlg::EndOnChannelError() {
+    Halt();
+    ended_ = true;
     // The run is over: no file is served any more and no wait window stays up.
     CloseProgressDlg();
     if (Windows.CompactionDlg && Windows.CompactionDlg->Visible()) CloseCompactionDlg();
@@ -221,12 +241,20 @@ int TStatusDlg::StepInterval() const {
 }
 
 MsgResult TStatusDlg::ShowMessage(const SequenceMessage& m) {
-    return dialogs_.MessageBox(m.Title, m.Text, m.Icon, m.Buttons,
-                               m.Buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::OK);
+    const MsgResult answer = dialogs_.MessageBox(m.Title, m.Text, m.Icon, m.Buttons,
+                                                 m.Buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::OK);
+    if (halted_ && m.Buttons == MsgButtons::YesNo) return MsgResult::No;
+    return answer;
+}
+
+bool TStatusDlg::ReplyComplete(const std::string& reply) {
+    const std::size_t lastBreak = reply.rfind("\r\n");
+    return lastBreak != std::string::npos && reply.find("> ", lastBreak) != std::string::npos;
 }
 
 void TStatusDlg::FailWith(const SequenceMessage& m) {
-    StopReplyLimit();
+    if (ended_) return;
+    Halt();
     screen_.SetCursor(Cursor::Default);
     ShowMessage(m);
     EndWithFailure();

@@ -129,8 +129,12 @@ public:
     std::string& Transcript() override { return Ctx.Transcript; }
     void AppendStatusText(const std::string& text) override;
     void FlashInfoJudge() override;
-    void StartTimer2() override { Timer2.SetEnabled(true); }
-    void StopAllTimers() override;
+    // The prompt after "sh inst" / "sh ffile check": a sequence that has ended takes no step.
+    void StartTimer2() override {
+        if (!halted_) Timer2.SetEnabled(true);
+    }
+    void ReplyReceived() override;
+    void StopAllTimers() override { Halt(); }
     void EndOnChannelError() override;
     // The restart command (or the bare line instead of it) has gone out, or the run has
     // ended: bExit is enabled at every ending and only there.
@@ -151,6 +155,9 @@ public:
         return Windows.Connection ? Windows.Connection->RouterAddress() : std::string();
     }
     void StopTimer3() override { Timer3.SetEnabled(false); }
+    // The transfer window's time-out and error: the sequence does not go on.
+    void StopSequence() override { Halt(); }
+    // Every ending enables the exit button, and with it every timer and limit stops for good.
     void EnableExit() override;
     void CloseStatusDlg() override { Close(); }
 
@@ -158,6 +165,11 @@ public:
     bool SerialOpen() const { return channel_.SerialOpen(); }
 
     // ---- the endings
+    // Stops Timer1 ... Timer6 and the reply limit for good: from here on nothing of the
+    // sequence runs, whatever the router still sends. Every ending passes through it (through
+    // EnableExit at the latest), and so do the transfer window's and the channel's.
+    void Halt();
+    bool Halted() const { return halted_; }
     // After a failure: default cursor, exit enabled, ErrorExit set, the window closed (the
     // program then ends and writes both logs). The stage has stopped its timer and reported.
     void EndWithFailure();
@@ -189,8 +201,12 @@ private:
     // ---- shared by the stages
     void SendToDevice(const std::string& text) { channel_.SendToDevice(text); }
     void CloseDeviceChannel() { channel_.CloseDeviceChannel(); }
+    // A question answered after the sequence ended behind it (a lost connection, the transfer
+    // window's error) counts as No, so that the stage asking goes no further.
     MsgResult ShowMessage(const SequenceMessage& m);
-    // Default cursor, the box, then EndWithFailure.
+    // The router's prompt stands on the last line: the reply to the command is all in.
+    static bool ReplyComplete(const std::string& reply);
+    // Halt, default cursor, the box, then EndWithFailure; nothing once an ending was taken.
     void FailWith(const SequenceMessage& m);
     // Stable-reply rule: the buffer is not empty and equals ReplySnapshot; otherwise the
     // snapshot takes the buffer and the caller waits.
@@ -210,6 +226,7 @@ private:
     void SystemCheckStep();
     void SystemCheckFirstPass();
     void SystemCheckSecondPass();
+    static bool SystemReplyComplete(const std::string& reply);
     void SecurityCheckStep();
 
     // ---- flash status and compaction (FlashStage.cpp)
@@ -243,8 +260,8 @@ private:
     void CloseProgressDlg();
     // Question R; Yes sends the file again through the removal stage.
     void AskTransferAgain(bool afterListing);
-    // The load reply wait is bounded by silence: text from the router or bytes handed out by
-    // the TFTP server start it anew.
+    // The load reply wait is bounded by silence: bytes handed out by the TFTP server start it
+    // anew, as text from the router does (ReplyReceived).
     void WatchLoadActivity();
 
     // ---- activation and restart (ActivationStage.cpp)
@@ -271,9 +288,10 @@ private:
     std::string currentFile_;
     bool image_[5] = {true, false, false, false, false};
     bool bExitEnabled_ = false;
+    bool halted_ = false;  // nothing of the sequence runs any more
+    bool ended_ = false;   // one of the endings has been taken
     std::string replyAwaited_;
     const SequenceMessage* replyMessage_ = nullptr;
-    // What the load reply wait saw last: the reply's length and the bytes handed out.
-    std::size_t loadTextSeen_ = 0;
+    // The bytes handed out when the load reply wait last looked.
     std::int64_t loadBytesSeen_ = 0;
 };

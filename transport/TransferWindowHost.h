@@ -18,6 +18,9 @@ public:
     virtual std::string RouterAddress() const { return {}; }
 
     virtual void StopTimer3() = 0;
+    // The transfer cannot go on (the server's time-out or error): the install sequence stops,
+    // its reply watch Timer3 and every other timer and limit with it.
+    virtual void StopSequence() { StopTimer3(); }
     virtual void EnableExit() = 0;
     virtual void CloseStatusDlg() = 0;
 };

@@ -84,7 +84,7 @@ void TProgressDlg::TFTPsrv1Progress(TTFTPsrv&, std::uint32_t SendByte) {
 }
 
 void TProgressDlg::TFTPsrv1Timeout(TTFTPsrv&) {
-    if (host_) host_->StopTimer3();
+    if (host_) host_->StopSequence();
     dialogs_.Error(kTimeoutCaption, kTimeoutText);
     if (host_) host_->EnableExit();
     Close();
@@ -92,7 +92,7 @@ void TProgressDlg::TFTPsrv1Timeout(TTFTPsrv&) {
 }
 
 void TProgressDlg::TFTPsrv1Error(TTFTPsrv&, int ErrorCode, const std::string& ErrorMsg) {
-    if (host_) host_->StopTimer3();
+    if (host_) host_->StopSequence();
     if (ErrorCode == 0)
         dialogs_.Error(kErrorCaption, ErrorMsg);
     else if (ErrorCode == SocketErrorAddressInUse())

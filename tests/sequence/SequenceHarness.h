@@ -212,6 +212,8 @@ public:
             from = end;
         }
         loop.RunFor(period);
+        // A slow line may still be printing the last prompt.
+        loop.RunUntilFor([&] { return EndsIn(login.state, "> ") || EndsIn(login.state, ": "); }, 10 * 60 * 1000);
         const std::string& t = login.state;
         const char judged = t.empty() ? '\0' : t.size() == 1 ? t[0] : t[t.size() - 2];
         login.active = false;
@@ -294,6 +296,10 @@ private:
         return n;
     }
     void Send(const std::string& text) { link.SendToDevice(text); }
+    static bool EndsIn(const std::string& t, const char* end) {
+        const std::size_t n = std::char_traits<char>::length(end);
+        return t.size() >= n && t.compare(t.size() - n, n, end) == 0;
+    }
     bool SerialInFlight() const {
         const PtyConsole* console = router.Console();
         if (!console || !channel.SerialOpen()) return false;

@@ -257,21 +257,29 @@ std::vector<Case> Cases() {
              EXPECT_EQ(h.status.Ctx.CompactEstimate, 600);
          },
          [](Harness& h) { h.router.StartCompaction(); }},
-        {"BudgetSpentEndsThroughTheFileCheck", "[faults]\nendless_compaction = yes\n", NoPlanChange, {},
+        {"BudgetSpentEndsAtOnce", "[faults]\nendless_compaction = yes\n", NoPlanChange, {},
          Ending::Failure, 0, {kP},
          // The first status, then 24 polls of 10 counted seconds: twice the estimate of 120.
-         Join({kToFlash, std::vector<std::string>(24, "sh flash"), {"sh ffile check"}}),
+         Join({kToFlash, std::vector<std::string>(24, "sh flash")}),
          [](Harness& h) {
              EXPECT_EQ(h.status.Ctx.PrepTimeout, 8);
              EXPECT_EQ(h.status.Ctx.CompactElapsed, 240);
              ASSERT_EQ(h.waitShown.size(), 1u);
              ASSERT_EQ(h.waitHiddenAt.size(), 1u);
-             // Spent at the 25th tick: 1 ms and 24 periods of 10 s after the wait began.
+             // Spent at the 25th tick: 1 ms and 24 periods of 10 s after the wait began; the
+             // box comes with it.
              std::vector<std::int64_t> polls;
              for (const auto& l : h.router.Received())
                  if (l.line == "sh flash") polls.push_back(l.atMs);
              EXPECT_EQ(h.waitHiddenAt[0] - polls[1], 240000);
+             EXPECT_EQ(h.op.Boxes()[0].shownAt, h.waitHiddenAt[0]);
          },
+         [](Harness& h) { h.router.StartCompaction(); }},
+        // The router stops answering "sh flash" within the wait: the budget still ends it, with
+        // P, not with a silence that blames the cable.
+        {"BudgetSpentWithAStatusUnanswered", "[faults]\nendless_compaction = yes\nmute_at = sh flash\nmute_after = 3\n",
+         NoPlanChange, {}, Ending::Failure, 0, {kP}, Join({kToFlash, {"sh flash", "sh flash"}}),
+         [](Harness& h) { EXPECT_EQ(h.op.Boxes()[0].shownAt - h.ReceivedAt("sh flash") - 1, 240000); },
          [](Harness& h) { h.router.StartCompaction(); }},
         {"SilentFileCheckEndsAfterTheLimit", "[faults]\nmute_at = sh ffile\n", NoPlanChange, {}, Ending::Failure, 0,
          {kNoReply}, Join({kListings, {"sh sys", "sh ffile check"}}), NoCheck},
