@@ -21,6 +21,8 @@ function(morvane_layer name)
   list(FILTER srcs EXCLUDE REGEX "/qt/[^/]*$")
   # app/cli is the headless front end, a program of its own (see CMakeLists.txt).
   list(FILTER srcs EXCLUDE REGEX "/app/cli/")
+  # win32/ folders hold the native Windows views, built with the Windows program (see CMakeLists.txt).
+  list(FILTER srcs EXCLUDE REGEX "/win32/[^/]*$")
   morvane_platform_filter(srcs)
   set(target mv_${name})
   if(srcs)
