@@ -88,6 +88,12 @@ void CliFrontEnd::Print(const std::string& text) {
 }
 
 int CliFrontEnd::Run() {
+    Begin();
+    program_.Run();
+    return Finish();
+}
+
+void CliFrontEnd::Begin() {
     program_.Start();
     watch_.SetEnabled(true);
     loop_.Post([this] {
@@ -100,7 +106,9 @@ int CliFrontEnd::Run() {
         phase_ = Phase::Connect;
         DriveConnection();
     });
-    program_.Run();
+}
+
+int CliFrontEnd::Finish() {
     watch_.SetEnabled(false);
 
     const int status = Outcome();

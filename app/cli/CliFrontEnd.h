@@ -32,6 +32,10 @@ public:
 
     // Starts the program and runs it to its end; the exit status.
     int Run();
+    // Run in two halves, for installs that share one loop: Begin starts the program and
+    // returns; once the program has ended (Program::Ended), Finish tells the exit status.
+    void Begin();
+    int Finish();
 
     // What the run did, for --report (the logs are filled in by the caller).
     const RunReport& Report() const { return report_; }

@@ -9,6 +9,7 @@
 
 #include "CliFrontEnd.h"
 #include "CliOptions.h"
+#include "FleetRun.h"
 #include "platform/text/ProgramArguments.h"
 #include "ConsoleOperator.h"
 #include "Interrupt.h"
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
     }
     if (!parsed.error.empty()) return Refuse(parsed.error + " (see morvane-cli --help)");
     const CliOptions& options = parsed.options;
+    if (options.fleet) {
+        CatchInterrupts();
+        return RunFleetCommand(options, {Out, Err, StdoutIsTerminal()}, Interrupted);
+    }
 
     AnswerPolicy answer;
     if (options.answer) answer = *options.answer;

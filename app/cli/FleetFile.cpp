@@ -1,0 +1,192 @@
+#include "FleetFile.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/net/Socket.h"
+
+const char* const kFleetColumns[] = {"address", "label", "user", "password_env", "package", "serial", "baud",
+                                     "data_bits", "parity", "stop_bits", "flow", "telnet_port", nullptr};
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+// One line of CSV: fields separated by commas, a field in double quotes may hold commas and
+// doubled quotes. False for a quote left open.
+bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
+    fields.clear();
+    std::string field;
+    bool quoted = false;   // inside quotes
+    bool wasQuoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && Trim(field).empty() && !wasQuoted) {
+            field.clear();
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            fields.push_back(wasQuoted ? field : Trim(field));
+            field.clear();
+            wasQuoted = false;
+        } else if (!wasQuoted || (c != ' ' && c != '\t')) {
+            field += c;
+        }
+    }
+    if (quoted) return false;
+    fields.push_back(wasQuoted ? field : Trim(field));
+    return true;
+}
+
+// A folder name the row's logs may have: no separators, no "." or "..", nothing unprintable.
+bool FolderNameOk(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+            c == '<' || c == '>' || c == '|')
+            return false;
+    return name.back() != ' ' && name.back() != '.';
+}
+
+// The command-line option of a column that has one.
+const std::map<std::string, std::string> kColumnOption = {
+    {"serial", "--serial"},       {"baud", "--baud"},     {"data_bits", "--data-bits"},
+    {"parity", "--parity"},       {"stop_bits", "--stop-bits"}, {"flow", "--flow"},
+    {"telnet_port", "--telnet-port"}, {"user", "--user"},
+};
+
+}  // namespace
+
+FleetParse ParseFleetFile(const std::string& textIn, const std::string& fileName, const CliOptions& defaults) {
+    FleetParse r;
+    std::string text = textIn;
+    // Spreadsheets put a byte order mark before UTF-8.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+
+    auto refuse = [&](int line, const std::string& field, const std::string& why) {
+        r.routers.clear();
+        r.error = fileName + ":" + std::to_string(line) + ": " + (field.empty() ? "" : field + ": ") + why;
+        return r;
+    };
+
+    std::vector<std::string> header;
+    std::map<std::string, int> lineOfAddress, lineOfSerial, lineOfName;
+    int lineNo = 0;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string trimmed = Trim(line);
+        if (trimmed.empty() || trimmed[0] == '#') continue;
+
+        std::vector<std::string> fields;
+        if (!SplitCsvLine(line, fields)) return refuse(lineNo, "", "a quoted field is not closed");
+        if (header.empty()) {
+            std::set<std::string> seen;
+            for (std::string& name : fields) {
+                std::transform(name.begin(), name.end(), name.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                bool known = false;
+                for (const char* const* c = kFleetColumns; *c; ++c) known = known || name == *c;
+                if (!known) {
+                    std::string list;
+                    for (const char* const* c = kFleetColumns; *c; ++c) list += (list.empty() ? "" : ", ") + std::string(*c);
+                    return refuse(lineNo, name.empty() ? "(empty column name)" : name,
+                                  "no such column; the columns are " + list);
+                }
+                if (!seen.insert(name).second) return refuse(lineNo, name, "the column is named twice");
+            }
+            if (!seen.count("address")) return refuse(lineNo, "address", "the header row has no address column");
+            header = fields;
+            continue;
+        }
+        if (fields.size() != header.size())
+            return refuse(lineNo, "", std::to_string(fields.size()) + " fields, the header row has " +
+                                          std::to_string(header.size()));
+
+        FleetRouter router;
+        router.line = lineNo;
+        router.options = defaults;
+        router.options.fleet.reset();
+        if (defaults.passwordEnv) router.passwordEnv = *defaults.passwordEnv;
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            const std::string& name = header[i];
+            const std::string& value = fields[i];
+            if (name == "address") {
+                std::uint32_t ip = 0;
+                if (value.empty()) return refuse(lineNo, name, "every router needs its IPv4 address");
+                if (!SocketAddress::ParseIp(value, ip) || ip == 0 || ip == 0xFFFFFFFF)
+                    return refuse(lineNo, name, "not an IPv4 address: \"" + value + "\"");
+                router.options.address = value;
+            } else if (name == "label") {
+                if (!value.empty() && !FolderNameOk(value))
+                    return refuse(lineNo, name, "\"" + value + "\" cannot name the router's log folder");
+                router.label = value;
+            } else if (name == "password_env") {
+                if (!value.empty()) router.passwordEnv = value;
+            } else if (name == "package") {
+                if (!value.empty()) router.options.package = value;
+            } else if (!value.empty()) {
+                // Checked and taken as the command line takes the same option.
+                const std::string& option = kColumnOption.at(name);
+                CliParse one = ParseCliOptions({option, value, "--address", "0.0.0.1", "package.ini"});
+                if (!one.error.empty()) {
+                    std::string why = one.error;
+                    if (why.compare(0, option.size() + 2, option + ": ") == 0) why.erase(0, option.size() + 2);
+                    return refuse(lineNo, name, why);
+                }
+                CliOptions& o = router.options;
+                const CliOptions& p = one.options;
+                if (name == "serial") o.serialPort = p.serialPort;
+                else if (name == "baud") o.baud = p.baud;
+                else if (name == "data_bits") o.dataBits = p.dataBits;
+                else if (name == "parity") o.parity = p.parity;
+                else if (name == "stop_bits") o.stopBits = p.stopBits;
+                else if (name == "flow") o.flow = p.flow;
+                else if (name == "telnet_port") o.telnetPort = p.telnetPort;
+                else if (name == "user") o.user = p.user;
+            }
+        }
+        if (router.options.package.empty())
+            return refuse(lineNo, "package", "no package: give a package column or PACKAGE.ini on the command line");
+        if (router.passwordEnv.empty())
+            return refuse(lineNo, "password_env",
+                          "no password: give a password_env column or --password-env (fleet mode asks nothing)");
+
+        if (auto [first, added] = lineOfAddress.emplace(router.options.address, lineNo); !added)
+            return refuse(lineNo, "address", router.options.address + " is the router of line " +
+                                                 std::to_string(first->second) + " too");
+        if (router.options.serialPort) {
+            if (auto [first, added] = lineOfSerial.emplace(*router.options.serialPort, lineNo); !added)
+                return refuse(lineNo, "serial", *router.options.serialPort + " is the port of line " +
+                                                    std::to_string(first->second) + " too");
+        }
+        // Each router keeps its logs in a folder of its own.
+        if (auto [first, added] = lineOfName.emplace(router.Name(), lineNo); !added)
+            return refuse(lineNo, router.label.empty() ? "address" : "label",
+                          "\"" + router.Name() + "\" names the log folder of line " + std::to_string(first->second) +
+                              " too");
+        r.routers.push_back(std::move(router));
+    }
+    if (header.empty()) return refuse(lineNo, "", "no header row (address, label, ...)");
+    if (r.routers.empty()) return refuse(lineNo, "", "no router is listed");
+    return r;
+}

@@ -1,0 +1,118 @@
+#include "FleetSummary.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+const char* const kOutcomes[] = {"success", "failure", "usage", "refused", "interrupted"};
+
+std::string Pad(const std::string& text, std::size_t width) {
+    const std::size_t w = TerminalWidth(text);
+    return text + std::string(w < width ? width - w : 0, ' ');
+}
+
+std::string Indent(const std::string& json, const std::string& by) {
+    std::string out;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        out += json[i];
+        if (json[i] == '\n' && i + 1 < json.size()) out += by;
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+std::size_t TerminalWidth(const std::string& s) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::uint32_t cp = c;
+        std::size_t n = 1;
+        if (c >= 0xF0) n = 4, cp = c & 0x07;
+        else if (c >= 0xE0) n = 3, cp = c & 0x0F;
+        else if (c >= 0xC0) n = 2, cp = c & 0x1F;
+        for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += n;
+        const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                          (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                          (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                          (cp >= 0xFFE0 && cp <= 0xFFE6) || cp >= 0x20000;
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+std::string FleetResult::Outcome() const {
+    if (!started) return "interrupted (not started)";
+    switch (status) {
+        case 0: return "installed";
+        case 3: return "refused";
+        case 4: return "interrupted";
+        default: return failedBox.empty() ? "failed" : "failed: " + failedBox;
+    }
+}
+
+int FleetExitStatus(const std::vector<FleetResult>& results, bool interrupted) {
+    bool failed = false, refused = false;
+    for (const FleetResult& r : results) {
+        if (!r.started || r.status == 4) interrupted = true;
+        else if (r.status == 1 || r.status == 2) failed = true;
+        else if (r.status == 3) refused = true;
+    }
+    if (interrupted) return 4;
+    if (failed) return 1;
+    return refused ? 3 : 0;
+}
+
+std::string FleetSummaryTable(const std::vector<FleetResult>& results) {
+    const char* const heads[] = {"label", "address", "model", "version", "outcome", "minutes"};
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({heads, heads + 6});
+    for (const FleetResult& r : results) {
+        char minutes[32];
+        std::snprintf(minutes, sizeof minutes, "%.1f", r.minutes);
+        rows.push_back({r.label.empty() ? "-" : r.label, r.address, r.report.routerModel.empty() ? "-" : r.report.routerModel,
+                        r.report.routerVersion.empty() ? "-" : r.report.routerVersion, r.Outcome(),
+                        r.started ? minutes : "-"});
+    }
+    std::size_t widths[6] = {};
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < 6; ++c) widths[c] = std::max(widths[c], TerminalWidth(row[c]));
+    std::string out;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t c = 0; c < 6; ++c) {
+            // The minutes stand right-aligned at the end.
+            if (c == 5) line += std::string(widths[5] - TerminalWidth(row[5]), ' ') + row[5];
+            else line += Pad(row[c], widths[c]) + "  ";
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string FleetReportJson(const std::vector<FleetResult>& results, int exitStatus) {
+    std::string out = "{\n";
+    out += "  \"outcome\": " + JsonString(kOutcomes[exitStatus]) + ",\n";
+    out += "  \"exit_status\": " + std::to_string(exitStatus) + ",\n";
+    int counts[5] = {};
+    for (const FleetResult& r : results) ++counts[r.started ? r.status : 4];
+    out += "  \"routers_total\": " + std::to_string(results.size()) + ",\n";
+    out += "  \"installed\": " + std::to_string(counts[0]) + ", \"failed\": " + std::to_string(counts[1] + counts[2]) +
+           ", \"refused\": " + std::to_string(counts[3]) + ", \"interrupted\": " + std::to_string(counts[4]) + ",\n";
+    out += "  \"routers\": [";
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const FleetResult& r = results[i];
+        char minutes[32];
+        std::snprintf(minutes, sizeof minutes, "%.2f", r.minutes);
+        out += i ? ",\n    " : "\n    ";
+        out += "{\"label\": " + JsonString(r.label) + ", \"address\": " + JsonString(r.address) +
+               ", \"outcome\": " + JsonString(r.Outcome()) + ", \"minutes\": " + minutes + ",\n";
+        out += "     \"report\": " + Indent(r.report.ToJson(), "     ") + "}";
+    }
+    out += results.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// What a fleet run ends with: each router's outcome, the summary table printed at the end,
+// the fleet's exit status and its --report document.
+
+#include <string>
+#include <vector>
+
+#include "RunReport.h"
+
+struct FleetResult {
+    std::string label;
+    std::string address;
+    int status = 0;          // the router's exit status as a single run has it (CliExit)
+    bool started = false;    // false: interrupted before its turn came
+    std::string failedBox;   // the title of the error box that ended a failed install
+    double minutes = 0;
+    RunReport report;
+
+    // installed / failed: TITLE / refused / interrupted
+    std::string Outcome() const;
+};
+
+// 0 when every router was installed, 4 when interrupted, else 1 when any failed, else 3 when
+// any was refused.
+int FleetExitStatus(const std::vector<FleetResult>& results, bool interrupted);
+
+// The table: label, address, model and version before, outcome, minutes taken.
+std::string FleetSummaryTable(const std::vector<FleetResult>& results);
+
+// One JSON document: the fleet's outcome and every router's report.
+std::string FleetReportJson(const std::vector<FleetResult>& results, int exitStatus);
+
+// Columns a text takes on a terminal (East Asian wide characters take two).
+std::size_t TerminalWidth(const std::string& utf8);
