@@ -99,10 +99,10 @@ void CliFrontEnd::Begin() {
     loop_.Post([this] {
         // The package window holds the path given; Next reads it.
         program_.ProductDlg().NextClick();
-        if (!program_.StartDlg().Visible()) return End(kExitUsage);
+        if (!program_.StartDlg().Visible()) return Refused("the package window");
         phase_ = Phase::Plan;
         program_.StartDlg().bOKClick();
-        if (!program_.SelectDlg().Visible()) return End(kExitUsage);
+        if (!program_.SelectDlg().Visible()) return Refused("the install plan window");
         phase_ = Phase::Connect;
         DriveConnection();
     });
@@ -115,6 +115,7 @@ int CliFrontEnd::Finish() {
     TStatusDlg& status_dlg = program_.StatusDlg();
     report_.routerModel = status_dlg.Ctx.RouterModel;
     report_.routerVersion = status_dlg.Ctx.RouterVersion;
+    report_.routerPatch = status_dlg.Ctx.RouterPatch;
     for (const ConsoleOperator::Question& q : op_.Questions())
         report_.questions.push_back({q.caption, q.text, q.yes ? "yes" : "no"});
     for (const auto& [caption, text] : op_.Errors()) report_.errors.push_back({caption, text, ""});
@@ -155,7 +156,7 @@ void CliFrontEnd::DriveConnection() {
     // The address checks answer at once; only the echo check goes on in the background.
     if (!select.Checking() && !program_.LoginDlg().Visible() && op_.Errors().size() > errorsBefore &&
         op_.Errors().back().first == TSelectDlg::kInputError)
-        End(kExitUsage);
+        Refused("the connection window");
 }
 
 void CliFrontEnd::DriveLogin() {
@@ -209,6 +210,11 @@ void CliFrontEnd::Watch() {
         default:
             break;
     }
+}
+
+void CliFrontEnd::Refused(const char* window) {
+    report_.refusedBy = window;
+    End(kExitUsage);
 }
 
 void CliFrontEnd::End(int status) {

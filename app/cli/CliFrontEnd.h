@@ -52,6 +52,8 @@ private:
     void DriveConnection();
     void DriveLogin();
     void End(int status);
+    // The window named refused what the command line gave it: exit status 2.
+    void Refused(const char* window);
     void EndProgram();
     int Outcome() const;
     void Print(const std::string& text);

@@ -28,7 +28,7 @@ bool ParseAnswer(const std::string& text, AnswerPolicy& policy, bool allowAsk) {
 
 }  // namespace
 
-CliParse ParseCliOptions(const std::vector<std::string>& args) {
+CliParse ParseCliOptions(const std::vector<std::string>& args, const EnvironmentLookup& environment) {
     CliParse r;
     CliOptions& o = r.options;
     auto fail = [&r](std::string text) {
@@ -151,6 +151,13 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
         r.error.clear();
         return r;
     }
+    const std::pair<const char*, std::optional<int>*> portVariables[] = {{"MORVANE_TELNET_PORT", &o.telnetPort},
+                                                                         {"MORVANE_TFTP_PORT", &o.tftpPort}};
+    for (const auto& [variable, value] : portVariables) {
+        if (*value || !environment) continue;
+        const std::optional<std::string> text = environment(variable);
+        if (text && !text->empty()) port(variable, *text, *value);
+    }
     if (positional.size() > 1) fail("only one package file, not \"" + positional[1] + "\" as well");
     if (!positional.empty()) o.package = positional[0];
     if (o.fleet) {
@@ -179,7 +186,8 @@ program's windows do, from a terminal or a script.
                          device path); without it, over telnet
   --baud N --data-bits N --parity none|odd|even|mark|space --stop-bits 1|1.5|2
   --flow none|xon|rts|xon-rts   serial line settings (default 9600 8 none 1 none;
-                         xon-rts is the DTR/DSR handshake, as in the window)
+                         xon-rts is XON/XOFF and RTS/CTS together, as the
+                         window's Xon/RTS)
   --user NAME            login user (default manager)
   --password-env VAR     password from the environment variable VAR; without
                          it the password is asked on the terminal without echo;
@@ -188,7 +196,8 @@ program's windows do, from a terminal or a script.
                          (default ask on a terminal; with no terminal and no
                          --answer, morvane-cli refuses to start)
   --restart yes|no       answer to the restart question (default: as --answer)
-  --telnet-port N --tftp-port N      lab ports (default 23 and 69)
+  --telnet-port N --tftp-port N      lab ports (default 23 and 69; or the
+                         variables MORVANE_TELNET_PORT and MORVANE_TFTP_PORT)
   --tftp-timeout S --tftp-retry N    TFTP server's wait and resends (10, 4)
   --log-dir DIR          where the status log and debug.log go (default: the
                          current folder)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
+
 enum class AnswerPolicy { Ask, Yes, No };
 
 // Exit statuses of morvane-cli.
@@ -48,7 +50,9 @@ struct CliParse {
     std::string error;  // non-empty: the options are refused with this text
 };
 
-CliParse ParseCliOptions(const std::vector<std::string>& args);
+// MORVANE_TELNET_PORT and MORVANE_TFTP_PORT give the lab ports as for the window program; an
+// option given wins over its variable, and an empty variable counts as unset.
+CliParse ParseCliOptions(const std::vector<std::string>& args, const EnvironmentLookup& environment = EnvironmentVariable);
 
 // The --help text.
 std::string CliUsage();

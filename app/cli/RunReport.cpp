@@ -48,7 +48,8 @@ std::string RunReport::ToJson() const {
     out += "  \"address\": " + JsonString(address) + ",\n";
     out += "  \"control_path\": " + JsonString(controlPath) + ",\n";
     out += "  \"router_before\": {\"model\": " + JsonString(routerModel) + ", \"version\": " +
-           JsonString(routerVersion) + "},\n";
+           JsonString(routerVersion) + ", \"patch\": " + JsonString(routerPatch) + "},\n";
+    if (!refusedBy.empty()) out += "  \"refused_by\": " + JsonString(refusedBy) + ",\n";
     out += "  \"files_sent\": [";
     for (std::size_t i = 0; i < files.size(); ++i) {
         char secs[32];

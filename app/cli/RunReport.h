@@ -26,6 +26,8 @@ struct RunReport {
     std::string controlPath;  // telnet or serial
     std::string routerModel;
     std::string routerVersion;
+    std::string routerPatch;  // the patch level the router ran ("01"), "" without one
+    std::string refusedBy;    // outcome usage: the window that refused the run's input
     std::vector<SentFile> files;
     std::vector<Box> questions;
     std::vector<Box> errors;

@@ -128,8 +128,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    const char* words[] = {"completed", "failed", "refused by the package window", "refused", "interrupted"};
-    Out(std::string("morvane-cli: ") + words[status] + " (exit status " + std::to_string(status) + ")\n");
+    const char* words[] = {"completed", "failed", "refused", "refused", "interrupted"};
+    std::string outcome = words[status];
+    if (status == kExitUsage && !report.refusedBy.empty()) outcome += " by " + report.refusedBy;
+    Out("morvane-cli: " + outcome + " (exit status " + std::to_string(status) + ")\n");
     if (options.report) {
         std::string why;
         if (!WriteFileBytes(*options.report, report.ToJson(), why))

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/cli/CliOptions.h"
 
 namespace {
 
-CliParse Parse(std::vector<std::string> args) { return ParseCliOptions(args); }
+CliParse Parse(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+    return ParseCliOptions(args, [env](const std::string& name) -> std::optional<std::string> {
+        const auto it = env.find(name);
+        if (it == env.end()) return std::nullopt;
+        return it->second;
+    });
+}
 
 TEST(CliOptions, DefaultsAndEveryOption) {
     CliParse d = Parse({"--address", "10.0.0.1", "pkg.ini"});
@@ -80,13 +88,42 @@ TEST(CliOptions, RefusedWithAClearReason) {
     for (const Case& c : cases) EXPECT_EQ(Parse(c.args).error, c.error) << c.args.back();
 }
 
+TEST(CliOptions, PortVariablesCountWhereNoOptionGivesThePort) {
+    const std::vector<std::string> base = {"--address", "1.2.3.4", "a.ini"};
+    const struct {
+        std::vector<std::string> options;
+        std::map<std::string, std::string> env;
+        std::optional<int> telnet, tftp;
+        std::string error;
+    } cases[] = {
+        {{}, {{"MORVANE_TELNET_PORT", "2323"}, {"MORVANE_TFTP_PORT", "6969"}}, 2323, 6969, ""},
+        {{"--tftp-port", "7000"}, {{"MORVANE_TELNET_PORT", "2323"}, {"MORVANE_TFTP_PORT", "6969"}}, 2323, 7000, ""},
+        {{"--telnet-port=24"}, {{"MORVANE_TELNET_PORT", "not a port"}}, 24, std::nullopt, ""},
+        {{}, {{"MORVANE_TELNET_PORT", ""}, {"MORVANE_TFTP_PORT", ""}}, std::nullopt, std::nullopt, ""},
+        {{}, {{"MORVANE_TFTP_PORT", "0"}}, std::nullopt, std::nullopt,
+         "MORVANE_TFTP_PORT: a port number from 1 to 65535, not \"0\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), base.begin(), base.end());
+        const CliParse p = Parse(args, c.env);
+        EXPECT_EQ(p.error, c.error);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(p.options.telnetPort, c.telnet);
+        EXPECT_EQ(p.options.tftpPort, c.tftp);
+    }
+}
+
 TEST(CliOptions, HelpNeedsNothingElseAndListsTheExitStatuses) {
     CliParse h = Parse({"--help"});
     EXPECT_EQ(h.error, "");
     EXPECT_TRUE(h.options.help);
     const std::string usage = CliUsage();
-    for (const char* s : {"--address A", "--password-env VAR", "--report FILE", "  0  ", "  4  interrupted"})
+    for (const char* s : {"--address A", "--password-env VAR", "--report FILE", "  0  ", "  4  interrupted",
+                          "xon-rts is XON/XOFF and RTS/CTS together", "MORVANE_TFTP_PORT"})
         EXPECT_NE(usage.find(s), std::string::npos) << s;
+    // Xon/RTS gives both handshakes, as the window says; DTR/DSR is no choice of it.
+    EXPECT_EQ(usage.find("DTR"), std::string::npos);
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ run_cli() {  # extra options...; exec'd, so that "run_cli ... &" gives the progr
     --password-env MORVANE_TEST_PW --log-dir "$work/logs" --report "$work/report.json" "$@" "$package" \
     >"$work/out" 2>"$work/err" </dev/null
 }
+run_cli_env_ports() {  # the lab ports from the variables instead of the options
+  MORVANE_TEST_PW=$password MORVANE_TELNET_PORT=$tport MORVANE_TFTP_PORT=$uport exec "${cli[@]}" \
+    --address 127.0.0.2 --password-env MORVANE_TEST_PW --log-dir "$work/logs" --report "$work/report.json" \
+    "$@" "$package" >"$work/out" 2>"$work/err" </dev/null
+}
 
 expect_status() { [ "$1" -eq "$2" ] || fail "exit status $1, expected $2"; }
 expect_out() { grep -qF -- "$1" "$work/out" || fail "no \"$1\" on stdout"; }
@@ -108,7 +113,7 @@ case $case in
     python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
 import json, sys
 r = json.load(open(sys.argv[1], encoding="utf-8"))
-assert r["router_before"] == {"model": "VX500", "version": "2.3.0"}, r["router_before"]
+assert r["router_before"] == {"model": "VX500", "version": "2.3.0", "patch": "01"}, r["router_before"]
 assert [f["name"] for f in r["files_sent"]] == ["vx5-240.rez", "vx5-240-01.paz", "vx5-240.hlp"], r["files_sent"]
 assert r["files_sent"][0]["bytes"] == 6144
 assert r["questions"][-1]["title"] == "インストール完了" and r["questions"][-1]["answer"] == "yes"
@@ -117,13 +122,20 @@ PY
     ;;
   refused)
     start_router
-    (run_cli --answer no)
+    # The router's port and the TFTP port from the variables, as the window program takes them.
+    (run_cli_env_ports --answer no)
     expect_status $? 3
     expect_out "[question] バージョンチェック"
     expect_out "[answer] いいえ"
     # The status window has shown nothing yet (the system check's replies are not shown).
     expect_logs 0 no
     expect_report refused
+    python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+# A release other than the package's still has its patch level reported.
+assert r["router_before"] == {"model": "VX500", "version": "2.5.0", "patch": "01"}, r["router_before"]
+PY
     ;;
   failure)
     # The package in a folder, and a password, with letters outside any single-byte code page:
@@ -178,6 +190,19 @@ PY
       --tftp-port "$uport" --log-dir "$work/logs" "$work/empty.ini" >"$work/out" 2>"$work/err" </dev/null
     expect_status $? 2
     grep -q '^\[error\]' "$work/err" || fail "no error box for the refused package"
+    expect_out "morvane-cli: refused by the package window (exit status 2)"
+    # An address the connection window refuses.
+    MORVANE_TEST_PW=x "${cli[@]}" --address 127.0.0.256 --password-env MORVANE_TEST_PW --answer yes \
+      --tftp-port "$uport" --log-dir "$work/logs" --report "$work/report.json" "$package" \
+      >"$work/out" 2>"$work/err" </dev/null
+    expect_status $? 2
+    expect_err "[error] 入力エラー"
+    expect_out "morvane-cli: refused by the connection window (exit status 2)"
+    python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+assert r["outcome"] == "usage" and r["refused_by"] == "the connection window", r
+PY
     ;;
   sameport)
     start_router
