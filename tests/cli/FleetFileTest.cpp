@@ -1,0 +1,194 @@
+// The fleet file: columns in any order, rows checked before anything starts, each fault told
+// with the file, the line and the field; and what the fleet ends with (summary, status, report).
+
+#include <gtest/gtest.h>
+
+#include "app/cli/FleetFile.h"
+#include "app/cli/FleetSummary.h"
+
+namespace {
+
+CliOptions Defaults() {
+    CliOptions o;
+    o.package = "pkg.ini";
+    o.passwordEnv = "FLEET_PW";
+    o.answer = AnswerPolicy::Yes;
+    o.restart = AnswerPolicy::No;
+    o.fleet = "routers.csv";
+    return o;
+}
+
+TEST(FleetFile, ColumnsInAnyOrderWithRowsTakingTheCommandLinesOptionsAsDefaults) {
+    const std::string text =
+        "\xEF\xBB\xBF# site A, exported from the sheet\r\n"
+        "label , serial,address,baud,password_env,package,telnet_port,user,parity,flow,stop_bits,data_bits\r\n"
+        "\r\n"
+        "core-1,,192.168.1.1,,,,2323,,,,,\r\n"
+        "  # spare, not installed\n"
+        "\"edge, north\",/dev/ttyUSB0,192.168.1.2,115200,EDGE_PW,other.ini,,admin,even,xon-rts,2,7\n";
+    const FleetParse p = ParseFleetFile(text, "routers.csv", Defaults());
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.routers.size(), 2u);
+
+    const FleetRouter& core = p.routers[0];
+    EXPECT_EQ(core.line, 4);
+    EXPECT_EQ(core.Name(), "core-1");
+    EXPECT_EQ(core.options.address, "192.168.1.1");
+    EXPECT_EQ(core.options.package, "pkg.ini");
+    EXPECT_EQ(core.passwordEnv, "FLEET_PW");
+    EXPECT_EQ(core.options.telnetPort, 2323);
+    EXPECT_FALSE(core.options.serialPort);
+    EXPECT_EQ(core.options.user, "manager");
+    EXPECT_EQ(core.options.baud, 9600);
+
+    const FleetRouter& edge = p.routers[1];
+    EXPECT_EQ(edge.line, 6);
+    EXPECT_EQ(edge.label, "edge, north");
+    EXPECT_EQ(edge.options.serialPort, "/dev/ttyUSB0");
+    EXPECT_EQ(edge.options.baud, 115200);
+    EXPECT_EQ(edge.passwordEnv, "EDGE_PW");
+    EXPECT_EQ(edge.options.package, "other.ini");
+    EXPECT_EQ(edge.options.user, "admin");
+    EXPECT_EQ(edge.options.parity, "even");
+    EXPECT_EQ(edge.options.flow, "xon-rts");
+    EXPECT_EQ(edge.options.stopBits, "2");
+    EXPECT_EQ(edge.options.dataBits, 7);
+    EXPECT_FALSE(edge.options.telnetPort);
+}
+
+TEST(FleetFile, AnAddressAloneIsARouterNamedByItsAddress) {
+    const FleetParse p = ParseFleetFile("address\n10.0.0.1\n10.0.0.2", "f.csv", Defaults());
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.routers.size(), 2u);
+    EXPECT_EQ(p.routers[1].Name(), "10.0.0.2");
+    EXPECT_EQ(p.routers[1].line, 3);
+}
+
+struct BadFile {
+    const char* text;
+    const char* error;
+};
+
+class FleetFileRefused : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(FleetFileRefused, TheFirstFaultIsToldWithFileLineAndField) {
+    CliOptions defaults = Defaults();
+    const FleetParse p = ParseFleetFile(GetParam().text, "site.csv", defaults);
+    EXPECT_EQ(p.error, GetParam().error);
+    EXPECT_TRUE(p.routers.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FleetFileRefused,
+    ::testing::Values(
+        BadFile{"", "site.csv:1: no header row (address, label, ...)"},
+        BadFile{"# nothing\naddress,label\n", "site.csv:3: no router is listed"},
+        BadFile{"label,user\nx,y\n", "site.csv:1: address: the header row has no address column"},
+        BadFile{"address,colour\n", "site.csv:1: colour: no such column; the columns are address, label, user, "
+                                    "password_env, package, serial, baud, data_bits, parity, stop_bits, flow, "
+                                    "telnet_port"},
+        BadFile{"address,label,address\n", "site.csv:1: address: the column is named twice"},
+        BadFile{"address,label\n10.0.0.1\n", "site.csv:2: 1 fields, the header row has 2"},
+        BadFile{"address,label\n10.0.0.1,\"open\n", "site.csv:2: a quoted field is not closed"},
+        BadFile{"address\n10.0.0.1\n\n10.0.0.256\n", "site.csv:4: address: not an IPv4 address: \"10.0.0.256\""},
+        BadFile{"address,label\n,a\n", "site.csv:2: address: every router needs its IPv4 address"},
+        BadFile{"address,baud\n10.0.0.1,9601\n",
+                "site.csv:2: baud: one of the serial settings window's speeds (110 ... 256000), not \"9601\""},
+        BadFile{"address,parity\n10.0.0.1,evn\n", "site.csv:2: parity: one of none|odd|even|mark|space, not \"evn\""},
+        BadFile{"address,telnet_port\n10.0.0.1,0\n",
+                "site.csv:2: telnet_port: a port number from 1 to 65535, not \"0\""},
+        BadFile{"address,label\n10.0.0.1,../up\n", "site.csv:2: label: \"../up\" cannot name the router's log folder"},
+        BadFile{"address\n10.0.0.1\n# gap\n10.0.0.1\n", "site.csv:4: address: 10.0.0.1 is the router of line 2 too"},
+        BadFile{"address,serial\n10.0.0.1,/dev/ttyS0\n10.0.0.2,/dev/ttyS0\n",
+                "site.csv:3: serial: /dev/ttyS0 is the port of line 2 too"},
+        BadFile{"address,label\n10.0.0.1,a\n10.0.0.2,a\n", "site.csv:3: label: \"a\" names the log folder of line 2 too"},
+        BadFile{"address,password_env,package\n10.0.0.1,,\n10.0.0.2,,\n",
+                "site.csv:2: package: no package: give a package column or PACKAGE.ini on the command line"}));
+
+TEST(FleetFile, ARowWithoutAPasswordVariableIsRefusedWhenTheCommandLineGivesNone) {
+    CliOptions defaults = Defaults();
+    defaults.passwordEnv.reset();
+    EXPECT_EQ(ParseFleetFile("address,password_env\n10.0.0.1,PW\n10.0.0.2,\n", "f.csv", defaults).error,
+              "f.csv:3: password_env: no password: give a password_env column or --password-env (fleet mode asks "
+              "nothing)");
+}
+
+TEST(FleetOptions, FleetModeNamesNoRouterOnTheCommandLineAndAsksNothing) {
+    const CliParse ok = ParseCliOptions({"--fleet", "f.csv", "--answer", "yes", "--restart", "no", "--parallel", "3"});
+    ASSERT_EQ(ok.error, "");
+    EXPECT_EQ(ok.options.fleet, "f.csv");
+    EXPECT_EQ(ok.options.parallel, 3);
+    EXPECT_EQ(ok.options.package, "");
+    EXPECT_EQ(ParseCliOptions({"--fleet", "f.csv", "--answer", "no", "--restart", "no"}).options.parallel, 8);
+
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--fleet", "f.csv", "--answer", "yes"}, "--fleet needs --restart yes or --restart no"},
+        {{"--fleet", "f.csv", "--answer", "ask", "--restart", "no"}, "--fleet needs --answer yes or --answer no"},
+        {{"--fleet", "f.csv", "--restart", "no"}, "--fleet needs --answer yes or --answer no"},
+        {{"--fleet", "f.csv", "--address", "10.0.0.1", "--answer", "yes", "--restart", "no"},
+         "--address and --fleet: the fleet file names the routers"},
+        {{"--fleet", "f.csv", "--parallel", "0", "--answer", "yes", "--restart", "no"},
+         "--parallel: a whole number from 1 to 256, not \"0\""},
+    };
+    for (const auto& [args, error] : refused) EXPECT_EQ(ParseCliOptions(args).error, error);
+}
+
+FleetResult Result(const std::string& label, int status, bool started = true) {
+    FleetResult r;
+    r.label = label;
+    r.address = "10.0.0." + std::to_string(label.size());
+    r.status = status;
+    r.started = started;
+    r.minutes = 2.25;
+    r.report.routerModel = "VX500";
+    r.report.routerVersion = "2.3.0-00";
+    return r;
+}
+
+TEST(FleetSummary, TheExitStatusIsTheWorstOutcomeWithInterruptionFirst) {
+    struct Case {
+        std::vector<int> statuses;
+        bool interrupted;
+        int expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, false, 0}, {{0, 3}, false, 3}, {{3, 1, 0}, false, 1}, {{2, 0}, false, 1},
+        {{1, 4}, false, 4}, {{0, 0}, true, 4},
+    };
+    for (const Case& c : cases) {
+        std::vector<FleetResult> results;
+        for (int s : c.statuses) results.push_back(Result("r", s));
+        EXPECT_EQ(FleetExitStatus(results, c.interrupted), c.expected) << ::testing::PrintToString(c.statuses);
+    }
+    // A router whose turn never came was interrupted too.
+    EXPECT_EQ(FleetExitStatus({Result("a", 0), Result("b", 0, false)}, false), 4);
+}
+
+TEST(FleetSummary, TheTableAlignsWideTextsAndTellsEachOutcome) {
+    FleetResult failed = Result("拠点-2", 1);
+    failed.failedBox = "エラー";
+    const std::string table =
+        FleetSummaryTable({Result("a", 0), failed, Result("c", 3), Result("dd", 4, false)});
+    EXPECT_EQ(table,
+              "label   address   model  version   outcome                    minutes\n"
+              "a       10.0.0.1  VX500  2.3.0-00  installed                      2.2\n"
+              "拠点-2  10.0.0.8  VX500  2.3.0-00  failed: エラー                 2.2\n"
+              "c       10.0.0.1  VX500  2.3.0-00  refused                        2.2\n"
+              "dd      10.0.0.2  VX500  2.3.0-00  interrupted (not started)        -\n");
+}
+
+TEST(FleetSummary, TheReportHoldsTheFleetsOutcomeAndEveryRoutersOwnReport) {
+    FleetResult a = Result("a", 0);
+    a.report.outcome = "success";
+    a.report.logs = {"/logs/a/261216_230000.log"};
+    const std::string json = FleetReportJson({a, Result("b", 3)}, 3);
+    EXPECT_NE(json.find("\"outcome\": \"refused\",\n  \"exit_status\": 3,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"installed\": 1, \"failed\": 0, \"refused\": 1, \"interrupted\": 0"), std::string::npos);
+    EXPECT_NE(json.find("{\"label\": \"a\", \"address\": \"10.0.0.1\", \"outcome\": \"installed\", \"minutes\": 2.25,\n"
+                        "     \"report\": {\n       \"outcome\": \"success\","),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"logs\": [\"/logs/a/261216_230000.log\"]\n     }}"), std::string::npos) << json;
+}
+
+}  // namespace
