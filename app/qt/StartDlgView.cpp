@@ -1,10 +1,7 @@
 #include "StartDlgView.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <algorithm>
 
-#include "platform/ui/qt/FixedWindow.h"
 #include "RouterPicture.h"
 #include "platform/ui/qt/WrappedText.h"
 #include "app/uStartDlg.h"
@@ -12,19 +9,14 @@
 
 namespace {
 
-// What is installed: two lines' place as designed; with a long file name it may reach from the
-// top of the window to a little above the preparation text, which starts at 84.
-constexpr QRect kWelcomeMsg1(76, 20, 253, 47);
+// What is installed: with a long file name it may reach from the top of the window to a
+// little above the preparation text, which starts at 84.
+QRect WelcomeMsg1Place() {
+    const Rect& r = StartDlgLayout().Find("welcomeMsg1")->place;
+    return {r.left, r.top, r.width, r.height};
+}
 constexpr int kWelcomeMsg1Top = 12;
 constexpr int kWelcomeMsg1Bottom = 76;
-
-WrappedText* Message(QWidget* parent, const char* name, QRect place) {
-    auto* label = new WrappedText(parent);
-    label->setObjectName(name);
-    label->setFont(PixelFont(parent, 13));
-    label->setGeometry(place);
-    return label;
-}
 
 }  // namespace
 
@@ -50,53 +42,31 @@ QString FitName(const QFont& font, int width, int height, const QString& text, c
     return text;
 }
 
-StartDlgView::StartDlgView(TStartDlg& model, QWidget* parent) : FormView(model, parent), model_(model) {
-    MakeFixedWindow(this, 340, 183);
-    setObjectName("TStartDlg");
-
-    routerIcon_ = new QLabel(this);
-    routerIcon_->setObjectName("RouterIcon");
-    routerIcon_->setGeometry(24, 30, 32, 32);
-    routerIcon_->setScaledContents(true);
-
-    welcomeMsg1_ = Message(this, "welcomeMsg1", kWelcomeMsg1);
-    // Four lines of the preparation text need a little more than the 55 pixels designed for
-    // them; the room above the buttons takes it.
-    welcomeMsg2_ = Message(this, "welcomeMsg2", QRect(20, 84, 309, 66));
-
-    bReturn_ = new QPushButton(Q(TStartDlg::kbReturn), this);
-    bReturn_->setObjectName("bReturn");
-    bReturn_->setGeometry(10, 154, 89, 23);
-    connect(bReturn_, &QPushButton::clicked, this, [this] { Invoke([this] { model_.bReturnClick(); }); });
-
-    bOK_ = new QPushButton(Q(TStartDlg::kbOK), this);
-    bOK_->setObjectName("bOK");
-    bOK_->setGeometry(125, 154, 89, 23);
-    connect(bOK_, &QPushButton::clicked, this, [this] { Invoke([this] { model_.bOKClick(); }); });
-
-    bCancel_ = new QPushButton(Q(TStartDlg::kbCancel), this);
-    bCancel_->setObjectName("bCancel");
-    bCancel_->setGeometry(240, 154, 89, 23);
-    connect(bCancel_, &QPushButton::clicked, this, [this] { Invoke([this] { model_.bCancelClick(); }); });
-
+StartDlgView::StartDlgView(TStartDlg& model, QWidget* parent)
+    : SpecView(model, StartDlgLayout(), StartDlgBinding(model), parent), model_(model) {
     Refresh();
 }
 
+QPixmap StartDlgView::Picture(const std::string& name, QSize) {
+    // Drawn at twice the size shown, so that it stays sharp when scaled.
+    return RouterPicture(name, 64);
+}
+
 void StartDlgView::Refresh() {
+    SpecView::Refresh();
+    auto* welcomeMsg1 = Control<WrappedText>("welcomeMsg1");
     const QString text = Q(model_.welcomeMsg1());
     QString name = Q(model_.ReleaseFile());
     if (name.isEmpty() || !text.contains(name)) name = Q(model_.PatchFile());
-    const QString shown = FitName(welcomeMsg1_->font(), kWelcomeMsg1.width(), kWelcomeMsg1Bottom - kWelcomeMsg1Top,
+    const QRect designed = WelcomeMsg1Place();
+    const QString shown = FitName(welcomeMsg1->font(), designed.width(), kWelcomeMsg1Bottom - kWelcomeMsg1Top,
                                   text, name);
-    welcomeMsg1_->setText(shown);
+    welcomeMsg1->setText(shown);
     // Where the name had to be shortened, the whole text is a hover away.
-    welcomeMsg1_->setToolTip(shown == text ? QString() : text);
+    welcomeMsg1->setToolTip(shown == text ? QString() : text);
     // The place designed for two lines, grown upwards for the third and fourth line that a long
     // release or patch file name takes, so that a gap stays above the preparation text.
-    const int height = std::max(kWelcomeMsg1.height(), welcomeMsg1_->neededHeight());
-    const int top = std::min(kWelcomeMsg1.top(), kWelcomeMsg1Bottom - height);
-    welcomeMsg1_->setGeometry(kWelcomeMsg1.left(), top, kWelcomeMsg1.width(), height);
-    welcomeMsg2_->setText(Q(model_.welcomeMsg2()));
-    if (!model_.RouterIcon().empty() && routerIcon_->pixmap().isNull())
-        routerIcon_->setPixmap(RouterPicture(model_.RouterIcon(), 64));
+    const int height = std::max(designed.height(), welcomeMsg1->neededHeight());
+    const int top = std::min(designed.top(), kWelcomeMsg1Bottom - height);
+    welcomeMsg1->setGeometry(designed.left(), top, designed.width(), height);
 }

@@ -1,30 +1,12 @@
 #pragma once
 // The TFTP server settings window on screen: the time-out and retry edits, OK and Cancel.
 
-#include "platform/ui/qt/FormView.h"
+#include "app/TFTPSetDlg.h"
+#include "app/TFTPSetDlgLayout.h"
+#include "platform/ui/qt/SpecView.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TTFTPSet;
-
-class TFTPSetDlgView : public FormView {
-    Q_OBJECT
+class TFTPSetDlgView : public SpecView {
 public:
-    explicit TFTPSetDlgView(TTFTPSet& model, QWidget* parent = nullptr);
-
-    QLineEdit* Timeout() const { return timeout_; }
-    QLineEdit* Retry() const { return retry_; }
-    QPushButton* OKBtn() const { return okBtn_; }
-    QPushButton* CancelBtn() const { return cancelBtn_; }
-
-protected:
-    void Refresh() override;
-
-private:
-    TTFTPSet& model_;
-    QLineEdit* timeout_;
-    QLineEdit* retry_;
-    QPushButton* okBtn_;
-    QPushButton* cancelBtn_;
+    explicit TFTPSetDlgView(TTFTPSet& model, QWidget* parent = nullptr)
+        : SpecView(model, TFTPSetDlgLayout(), TFTPSetDlgBinding(model), parent) {}
 };

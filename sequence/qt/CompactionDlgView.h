@@ -1,24 +1,12 @@
 #pragma once
 // The view of TCompactionDlg: what the router is doing, since when, and for how long.
 
-#include <QLabel>
-
-#include "platform/ui/qt/FormView.h"
 #include "sequence/uCompactionDlg.h"
+#include "sequence/uCompactionDlgLayout.h"
+#include "platform/ui/qt/SpecView.h"
 
-class CompactionDlgView : public FormView {
-    Q_OBJECT
+class CompactionDlgView : public SpecView {
 public:
-    explicit CompactionDlgView(TCompactionDlg& model, QWidget* parent = nullptr);
-
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-
-protected:
-    void Refresh() override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    TCompactionDlg& model_;
+    explicit CompactionDlgView(TCompactionDlg& model, QWidget* parent = nullptr)
+        : SpecView(model, CompactionDlgLayout(), CompactionDlgBinding(model), parent) {}
 };

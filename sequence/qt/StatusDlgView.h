@@ -1,27 +1,15 @@
 #pragma once
 // The view of TStatusDlg: the step list with its marker, the router's text and the exit button.
+// Beyond its table, the view draws the marker.
 
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
-
-#include "platform/ui/qt/FormView.h"
+#include "platform/ui/qt/SpecView.h"
 #include "sequence/uStatusDlg.h"
+#include "sequence/uStatusDlgLayout.h"
 
-class StatusDlgView : public FormView {
-    Q_OBJECT
+class StatusDlgView : public SpecView {
 public:
     explicit StatusDlgView(TStatusDlg& model, QWidget* parent = nullptr);
 
-    QLabel* Image[5];
-    QPlainTextEdit* StatusText;
-    QPushButton* bExit;
-
 protected:
-    void Refresh() override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    TStatusDlg& model_;
-    std::size_t shownBytes_ = 0;  // how much of the model's status text the control holds
+    QPixmap Picture(const std::string& name, QSize size) override;
 };

@@ -1,27 +1,17 @@
 #pragma once
-// The view of TProgressDlg: the file's name, the copy animation and the byte bar.
+// The view of TProgressDlg: the file's name, the copy animation and the byte bar. Beyond its
+// table, the view keeps itself in front of the program's other windows while it is up.
 
-#include <QLabel>
-#include <QProgressBar>
-
-#include "platform/ui/qt/CopyAnimation.h"
-#include "platform/ui/qt/FormView.h"
+#include "platform/ui/qt/SpecView.h"
 #include "transport/uProgressDlg.h"
+#include "transport/uProgressDlgLayout.h"
 
-class ProgressDlgView : public FormView {
+class ProgressDlgView : public SpecView {
     Q_OBJECT
 public:
-    explicit ProgressDlgView(TProgressDlg& model, QWidget* parent = nullptr);
-
-    QLabel* Label1;
-    CopyAnimation* Animate1;
-    QProgressBar* ProgressBar;
+    explicit ProgressDlgView(TProgressDlg& model, QWidget* parent = nullptr)
+        : SpecView(model, ProgressDlgLayout(), ProgressDlgBinding(model), parent) {}
 
 protected:
-    void Refresh() override;
-    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-
-private:
-    TProgressDlg& model_;
 };

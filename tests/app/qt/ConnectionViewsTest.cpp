@@ -52,8 +52,8 @@ struct Gui {
     ProgramViews views{program};
     Gui() {
         program.Start();
-        QTest::mouseClick(views.ProductDlg().Next(), Qt::LeftButton);
-        QTest::mouseClick(views.StartDlg().bOK(), Qt::LeftButton);
+        QTest::mouseClick(views.ProductDlg().Control<QPushButton>("Next"), Qt::LeftButton);
+        QTest::mouseClick(views.StartDlg().Control<QPushButton>("bOK"), Qt::LeftButton);
     }
     SelectDlgView& select() { return views.SelectDlg(); }
 };
@@ -86,48 +86,48 @@ TEST(ConnectionViews, ConnectionWindowAsDesigned) {
     EXPECT_EQ(v.windowTitle(), QString("インストール方法の選択"));
     EXPECT_EQ(v.size(), QSize(340, 183));
     EXPECT_EQ(v.minimumSize(), v.maximumSize());
-    EXPECT_EQ(v.Label1()->pos(), QPoint(10, 12));
-    EXPECT_EQ(v.Label1()->text(), QString("対象機器を制御する為の方法を選択して下さい。"));
-    EXPECT_LE(v.Label1()->geometry().right(), v.width());
-    EXPECT_EQ(v.Label2()->pos(), QPoint(12, 126));
-    EXPECT_EQ(v.Label2()->text(), QString("対象機器のIPｱﾄﾞﾚｽ："));
-    EXPECT_LE(v.Label2()->geometry().right(), v.eIPAddr()->x());
-    EXPECT_EQ(v.RadioGroup()->geometry(), QRect(10, 38, 317, 75));
-    EXPECT_EQ(v.RadioGroup()->title(), QString("制御方法"));
-    EXPECT_EQ(v.RadioItem(0)->text(), QString("IPﾈｯﾄﾜｰｸ経由"));
-    EXPECT_EQ(v.RadioItem(1)->text(), QString("ｼﾘｱﾙﾎﾟｰﾄ経由"));
-    EXPECT_TRUE(v.RadioItem(0)->isChecked());
-    EXPECT_EQ(v.bSerialConf()->geometry(), QRect(224, 82, 89, 23));
-    EXPECT_EQ(v.bSerialConf()->text(), QString("設定"));
-    EXPECT_FALSE(v.bSerialConf()->isEnabled());
-    EXPECT_EQ(v.eIPAddr()->geometry(), QRect(162, 122, 165, 20));
-    EXPECT_EQ(v.eIPAddr()->maxLength(), 15);
-    EXPECT_FALSE(v.eIPAddr()->testAttribute(Qt::WA_InputMethodEnabled));
-    EXPECT_EQ(v.bReturn()->geometry(), QRect(10, 154, 89, 23));
-    EXPECT_EQ(v.bOK()->geometry(), QRect(125, 154, 89, 23));
-    EXPECT_EQ(v.bCancel()->geometry(), QRect(240, 154, 89, 23));
-    EXPECT_EQ(v.bReturn()->text(), QString("戻る"));
-    EXPECT_EQ(v.bOK()->text(), QString("OK"));
-    EXPECT_EQ(v.bCancel()->text(), QString("キャンセル"));
-    ExpectDrawable(v.Label2(), v.Label2()->text());
-    ExpectDrawable(v.RadioItem(1), v.RadioItem(1)->text());
+    EXPECT_EQ(v.Control<QLabel>("Label1")->pos(), QPoint(10, 12));
+    EXPECT_EQ(v.Control<QLabel>("Label1")->text(), QString("対象機器を制御する為の方法を選択して下さい。"));
+    EXPECT_LE(v.Control<QLabel>("Label1")->geometry().right(), v.width());
+    EXPECT_EQ(v.Control<QLabel>("Label2")->pos(), QPoint(12, 126));
+    EXPECT_EQ(v.Control<QLabel>("Label2")->text(), QString("対象機器のIPｱﾄﾞﾚｽ："));
+    EXPECT_LE(v.Control<QLabel>("Label2")->geometry().right(), v.Control<QLineEdit>("eIPAddr")->x());
+    EXPECT_EQ(v.Control<QGroupBox>("RadioGroup")->geometry(), QRect(10, 38, 317, 75));
+    EXPECT_EQ(v.Control<QGroupBox>("RadioGroup")->title(), QString("制御方法"));
+    EXPECT_EQ(v.RadioItem("RadioGroup", 0)->text(), QString("IPﾈｯﾄﾜｰｸ経由"));
+    EXPECT_EQ(v.RadioItem("RadioGroup", 1)->text(), QString("ｼﾘｱﾙﾎﾟｰﾄ経由"));
+    EXPECT_TRUE(v.RadioItem("RadioGroup", 0)->isChecked());
+    EXPECT_EQ(v.Control<QPushButton>("bSerialConf")->geometry(), QRect(224, 82, 89, 23));
+    EXPECT_EQ(v.Control<QPushButton>("bSerialConf")->text(), QString("設定"));
+    EXPECT_FALSE(v.Control<QPushButton>("bSerialConf")->isEnabled());
+    EXPECT_EQ(v.Control<QLineEdit>("eIPAddr")->geometry(), QRect(162, 122, 165, 20));
+    EXPECT_EQ(v.Control<QLineEdit>("eIPAddr")->maxLength(), 15);
+    EXPECT_FALSE(v.Control<QLineEdit>("eIPAddr")->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_EQ(v.Control<QPushButton>("bReturn")->geometry(), QRect(10, 154, 89, 23));
+    EXPECT_EQ(v.Control<QPushButton>("bOK")->geometry(), QRect(125, 154, 89, 23));
+    EXPECT_EQ(v.Control<QPushButton>("bCancel")->geometry(), QRect(240, 154, 89, 23));
+    EXPECT_EQ(v.Control<QPushButton>("bReturn")->text(), QString("戻る"));
+    EXPECT_EQ(v.Control<QPushButton>("bOK")->text(), QString("OK"));
+    EXPECT_EQ(v.Control<QPushButton>("bCancel")->text(), QString("キャンセル"));
+    ExpectDrawable(v.Control<QLabel>("Label2"), v.Control<QLabel>("Label2")->text());
+    ExpectDrawable(v.RadioItem("RadioGroup", 1), v.RadioItem("RadioGroup", 1)->text());
 
-    QTest::mouseClick(v.RadioItem(1), Qt::LeftButton);
+    QTest::mouseClick(v.RadioItem("RadioGroup", 1), Qt::LeftButton);
     EXPECT_EQ(g.program.SelectDlg().ControlPath(), 1);
-    EXPECT_TRUE(v.bSerialConf()->isEnabled());
-    QTest::mouseClick(v.bSerialConf(), Qt::LeftButton);
+    EXPECT_TRUE(v.Control<QPushButton>("bSerialConf")->isEnabled());
+    QTest::mouseClick(v.Control<QPushButton>("bSerialConf"), Qt::LeftButton);
     EXPECT_TRUE(g.views.SerialSetDlg().isVisible());
-    QTest::mouseClick(v.RadioItem(0), Qt::LeftButton);
-    EXPECT_FALSE(v.bSerialConf()->isEnabled());
+    QTest::mouseClick(v.RadioItem("RadioGroup", 0), Qt::LeftButton);
+    EXPECT_FALSE(v.Control<QPushButton>("bSerialConf")->isEnabled());
 
-    QTest::mouseClick(v.bReturn(), Qt::LeftButton);
+    QTest::mouseClick(v.Control<QPushButton>("bReturn"), Qt::LeftButton);
     EXPECT_FALSE(v.isVisible());
     EXPECT_TRUE(g.views.StartDlg().isVisible());
 }
 
 TEST(ConnectionViews, AddressFieldTakesDigitsDotsAndBackspaceAndEnterRunsOK) {
     Gui g;
-    QLineEdit* e = g.select().eIPAddr();
+    QLineEdit* e = g.select().Control<QLineEdit>("eIPAddr");
     Type(e, "19a2. 1６68,.1x.1");
     EXPECT_EQ(e->text(), QString("192.168.1.1"));
     EXPECT_EQ(g.program.SelectDlg().eIPAddr(), "192.168.1.1");
@@ -161,7 +161,7 @@ TEST(ConnectionViews, AddressFieldTakesDigitsDotsAndBackspaceAndEnterRunsOK) {
 TEST(ConnectionViews, AnEchoReplyOpensTheLoginWithTheFocusInThePassword) {
     Gui g;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&g.select()));
-    QTest::keyClicks(g.select().eIPAddr(), "127.0.0.2");
+    QTest::keyClicks(g.select().Control<QLineEdit>("eIPAddr"), "127.0.0.2");
     g.echo.Then(EchoOutcome::Reply);
     // The login window runs modal; look at it from inside its run, then cancel it.
     QString focused;
@@ -173,7 +173,7 @@ TEST(ConnectionViews, AnEchoReplyOpensTheLoginWithTheFocusInThePassword) {
         if (login)
             if (auto* cancel = login->findChild<QPushButton*>("bCancel")) cancel->click();
     });
-    QTest::keyClick(g.select().eIPAddr(), Qt::Key_Return);
+    QTest::keyClick(g.select().Control<QLineEdit>("eIPAddr"), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return modal || !focused.isEmpty(); }, 5000));
     EXPECT_TRUE(modal);
     EXPECT_EQ(focused, QString("txtUserPass"));
@@ -182,10 +182,10 @@ TEST(ConnectionViews, AnEchoReplyOpensTheLoginWithTheFocusInThePassword) {
 TEST(ConnectionViews, BadAddressPutsTheFocusBackWithTheTextSelected) {
     Gui g;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&g.select()));
-    QLineEdit* e = g.select().eIPAddr();
+    QLineEdit* e = g.select().Control<QLineEdit>("eIPAddr");
     QTest::keyClicks(e, "1.2.3.");
-    g.select().bOK()->setFocus();
-    QTest::mouseClick(g.select().bOK(), Qt::LeftButton);
+    g.select().Control<QPushButton>("bOK")->setFocus();
+    QTest::mouseClick(g.select().Control<QPushButton>("bOK"), Qt::LeftButton);
     ASSERT_EQ(g.op.Boxes().size(), 1u);
     EXPECT_EQ(g.op.Boxes()[0].text, "IPアドレスの形式が正しくありません。");
     EXPECT_TRUE(e->hasFocus());
@@ -205,20 +205,20 @@ TEST(ConnectionViews, ShiftCtrlAltClickInTheCornerOpensTheTFTPSettings) {
     TFTPSetDlgView& t = g.views.TFTPSet();
     EXPECT_EQ(t.windowTitle(), QString("TFTP サーバ設定"));
     EXPECT_EQ(t.size(), QSize(192, 88));
-    EXPECT_EQ(t.Timeout()->geometry(), QRect(92, 4, 85, 20));
-    EXPECT_EQ(t.Retry()->geometry(), QRect(92, 28, 85, 20));
-    EXPECT_EQ(t.OKBtn()->geometry(), QRect(17, 56, 75, 25));
-    EXPECT_EQ(t.CancelBtn()->geometry(), QRect(101, 56, 75, 25));
-    EXPECT_EQ(t.OKBtn()->text(), QString("OK"));
-    EXPECT_EQ(t.CancelBtn()->text(), QString("Cancel"));
-    EXPECT_EQ(t.Timeout()->text(), QString("10"));
-    EXPECT_EQ(t.Retry()->text(), QString("4"));
+    EXPECT_EQ(t.Control<QLineEdit>("Timeout")->geometry(), QRect(92, 4, 85, 20));
+    EXPECT_EQ(t.Control<QLineEdit>("Retry")->geometry(), QRect(92, 28, 85, 20));
+    EXPECT_EQ(t.Control<QPushButton>("OKBtn")->geometry(), QRect(17, 56, 75, 25));
+    EXPECT_EQ(t.Control<QPushButton>("CancelBtn")->geometry(), QRect(101, 56, 75, 25));
+    EXPECT_EQ(t.Control<QPushButton>("OKBtn")->text(), QString("OK"));
+    EXPECT_EQ(t.Control<QPushButton>("CancelBtn")->text(), QString("Cancel"));
+    EXPECT_EQ(t.Control<QLineEdit>("Timeout")->text(), QString("10"));
+    EXPECT_EQ(t.Control<QLineEdit>("Retry")->text(), QString("4"));
 
-    t.Timeout()->selectAll();
-    QTest::keyClicks(t.Timeout(), "20");
-    t.Retry()->selectAll();
-    QTest::keyClicks(t.Retry(), "6");
-    QTest::mouseClick(t.OKBtn(), Qt::LeftButton);
+    t.Control<QLineEdit>("Timeout")->selectAll();
+    QTest::keyClicks(t.Control<QLineEdit>("Timeout"), "20");
+    t.Control<QLineEdit>("Retry")->selectAll();
+    QTest::keyClicks(t.Control<QLineEdit>("Retry"), "6");
+    QTest::mouseClick(t.Control<QPushButton>("OKBtn"), Qt::LeftButton);
     EXPECT_FALSE(t.isVisible());
     EXPECT_EQ(g.program.ProgressDlg().TFTPsrv1.GetMaxTimeout(), 20);
     EXPECT_EQ(g.program.ProgressDlg().TFTPsrv1.GetMaxRetry(), 6);
@@ -226,30 +226,30 @@ TEST(ConnectionViews, ShiftCtrlAltClickInTheCornerOpensTheTFTPSettings) {
 
 TEST(ConnectionViews, SerialSettingsWindowAsDesigned) {
     Gui g;
-    QTest::mouseClick(g.select().RadioItem(1), Qt::LeftButton);
-    QTest::mouseClick(g.select().bSerialConf(), Qt::LeftButton);
+    QTest::mouseClick(g.select().RadioItem("RadioGroup", 1), Qt::LeftButton);
+    QTest::mouseClick(g.select().Control<QPushButton>("bSerialConf"), Qt::LeftButton);
     SerialSetDlgView& v = g.views.SerialSetDlg();
     ASSERT_TRUE(v.isVisible());
     EXPECT_EQ(v.windowTitle(), QString("ｼﾘｱﾙﾎﾟｰﾄの設定"));
     EXPECT_EQ(v.size(), QSize(255, 269));
-    EXPECT_EQ(v.cmbPort()->pos(), QPoint(48, 12));
-    EXPECT_EQ(v.cmbPort()->width(), 93);
-    EXPECT_EQ(v.cmbSpeed()->parentWidget()->geometry(), QRect(10, 46, 131, 47));
-    EXPECT_EQ(v.cmbData()->parentWidget()->geometry(), QRect(10, 106, 131, 115));
-    EXPECT_EQ(v.rgFlow()->geometry(), QRect(156, 106, 89, 115));
-    EXPECT_EQ(v.rgFlow()->title(), QString("ﾌﾛｰ制御"));
-    EXPECT_EQ(v.Button1()->geometry(), QRect(10, 236, 89, 23));
-    EXPECT_EQ(v.Button2()->geometry(), QRect(156, 236, 89, 23));
-    EXPECT_EQ(v.cmbPort()->currentText(), QString("COM1"));
-    EXPECT_EQ(v.cmbSpeed()->currentText(), QString("9600"));
-    EXPECT_EQ(v.cmbData()->currentText(), QString("8"));
-    EXPECT_EQ(v.cmbParity()->currentText(), QString("None"));
-    EXPECT_EQ(v.cmbStop()->currentText(), QString("1"));
-    EXPECT_TRUE(v.FlowItem(2)->isChecked());
-    EXPECT_EQ(v.FlowItem(3)->text(), QString("Xon/RTS"));
-    EXPECT_FALSE(v.cmbPort()->isEditable());
+    EXPECT_EQ(v.Control<QComboBox>("cmbPort")->pos(), QPoint(48, 12));
+    EXPECT_EQ(v.Control<QComboBox>("cmbPort")->width(), 93);
+    EXPECT_EQ(v.Control<QComboBox>("cmbSpeed")->parentWidget()->geometry(), QRect(10, 46, 131, 47));
+    EXPECT_EQ(v.Control<QComboBox>("cmbData")->parentWidget()->geometry(), QRect(10, 106, 131, 115));
+    EXPECT_EQ(v.Control<QGroupBox>("rgFlow")->geometry(), QRect(156, 106, 89, 115));
+    EXPECT_EQ(v.Control<QGroupBox>("rgFlow")->title(), QString("ﾌﾛｰ制御"));
+    EXPECT_EQ(v.Control<QPushButton>("Button1")->geometry(), QRect(10, 236, 89, 23));
+    EXPECT_EQ(v.Control<QPushButton>("Button2")->geometry(), QRect(156, 236, 89, 23));
+    EXPECT_EQ(v.Control<QComboBox>("cmbPort")->currentText(), QString("COM1"));
+    EXPECT_EQ(v.Control<QComboBox>("cmbSpeed")->currentText(), QString("9600"));
+    EXPECT_EQ(v.Control<QComboBox>("cmbData")->currentText(), QString("8"));
+    EXPECT_EQ(v.Control<QComboBox>("cmbParity")->currentText(), QString("None"));
+    EXPECT_EQ(v.Control<QComboBox>("cmbStop")->currentText(), QString("1"));
+    EXPECT_TRUE(v.RadioItem("rgFlow", 2)->isChecked());
+    EXPECT_EQ(v.RadioItem("rgFlow", 3)->text(), QString("Xon/RTS"));
+    EXPECT_FALSE(v.Control<QComboBox>("cmbPort")->isEditable());
     // Every list's items fit its width.
-    for (QComboBox* c : {v.cmbPort(), v.cmbSpeed(), v.cmbData(), v.cmbParity(), v.cmbStop()})
+    for (QComboBox* c : {v.Control<QComboBox>("cmbPort"), v.Control<QComboBox>("cmbSpeed"), v.Control<QComboBox>("cmbData"), v.Control<QComboBox>("cmbParity"), v.Control<QComboBox>("cmbStop")})
         for (int i = 0; i < c->count(); ++i)
             EXPECT_LE(QFontMetrics(c->font()).horizontalAdvance(c->itemText(i)), c->width() - 20)
                 << S(c->objectName()) << " " << S(c->itemText(i));
@@ -264,13 +264,13 @@ TEST(ConnectionViews, SerialSettingsWindowAsDesigned) {
     }
 
     // Picks by keyboard and mouse, then OK.
-    v.cmbPort()->setFocus();
-    QTest::keyClick(v.cmbPort(), Qt::Key_Down);
-    QTest::keyClick(v.cmbPort(), Qt::Key_Down);
-    v.cmbParity()->setFocus();
-    QTest::keyClick(v.cmbParity(), Qt::Key_Up);
-    QTest::mouseClick(v.FlowItem(1), Qt::LeftButton);
-    QTest::mouseClick(v.Button1(), Qt::LeftButton);
+    v.Control<QComboBox>("cmbPort")->setFocus();
+    QTest::keyClick(v.Control<QComboBox>("cmbPort"), Qt::Key_Down);
+    QTest::keyClick(v.Control<QComboBox>("cmbPort"), Qt::Key_Down);
+    v.Control<QComboBox>("cmbParity")->setFocus();
+    QTest::keyClick(v.Control<QComboBox>("cmbParity"), Qt::Key_Up);
+    QTest::mouseClick(v.RadioItem("rgFlow", 1), Qt::LeftButton);
+    QTest::mouseClick(v.Control<QPushButton>("Button1"), Qt::LeftButton);
     EXPECT_FALSE(v.isVisible());
     EXPECT_EQ(g.program.Channel().MyComm.MyCommName(), "COM3");
     EXPECT_EQ(g.program.Channel().MyComm.Parity(), cpOdd);

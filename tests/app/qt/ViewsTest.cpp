@@ -59,14 +59,14 @@ TEST(Views, PackageWindowAsDesigned) {
     EXPECT_EQ(v.size(), QSize(296, 119));
     EXPECT_EQ(v.minimumSize(), v.maximumSize());
     EXPECT_FALSE(v.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_EQ(v.eInfFilePath()->geometry(), QRect(58, 60, 173, 20));
-    EXPECT_EQ(v.eInfFilePath()->text(), Q(kExample));
-    EXPECT_EQ(v.bRef()->geometry(), QRect(240, 60, 47, 21));
-    EXPECT_EQ(v.Next()->geometry(), QRect(10, 90, 101, 23));
-    EXPECT_EQ(v.Exit()->geometry(), QRect(186, 90, 101, 23));
-    EXPECT_EQ(v.bRef()->text(), QString("参照..."));
-    EXPECT_EQ(v.Next()->text(), QString("次へ"));
-    EXPECT_EQ(v.Exit()->text(), QString("終了"));
+    EXPECT_EQ(v.Control<QLineEdit>("eInfFilePath")->geometry(), QRect(58, 60, 173, 20));
+    EXPECT_EQ(v.Control<QLineEdit>("eInfFilePath")->text(), Q(kExample));
+    EXPECT_EQ(v.Control<QPushButton>("bRef")->geometry(), QRect(240, 60, 47, 21));
+    EXPECT_EQ(v.Control<QPushButton>("Next")->geometry(), QRect(10, 90, 101, 23));
+    EXPECT_EQ(v.Control<QPushButton>("Exit")->geometry(), QRect(186, 90, 101, 23));
+    EXPECT_EQ(v.Control<QPushButton>("bRef")->text(), QString("参照..."));
+    EXPECT_EQ(v.Control<QPushButton>("Next")->text(), QString("次へ"));
+    EXPECT_EQ(v.Control<QPushButton>("Exit")->text(), QString("終了"));
     const QString label1("ファームウエアのバージョンアップを行います。バージョンアップ情報ファイルを指定して下さい。");
     QLabel* l1 = nullptr;
     QLabel* l2 = nullptr;
@@ -86,13 +86,13 @@ TEST(Views, PackageWindowAsDesigned) {
 TEST(Views, TypingAndClickingReachTheModels) {
     Gui g;
     ProductDlgView& pv = g.views.ProductDlg();
-    pv.eInfFilePath()->clear();
-    QTest::keyClicks(pv.eInfFilePath(), "typed.ini");
+    pv.Control<QLineEdit>("eInfFilePath")->clear();
+    QTest::keyClicks(pv.Control<QLineEdit>("eInfFilePath"), "typed.ini");
     EXPECT_EQ(g.program.ProductDlg().eInfFilePath(), "typed.ini");
 
     g.program.ProductDlg().SeteInfFilePath(kExample);
-    EXPECT_EQ(pv.eInfFilePath()->text(), Q(kExample));
-    QTest::mouseClick(pv.Next(), Qt::LeftButton);
+    EXPECT_EQ(pv.Control<QLineEdit>("eInfFilePath")->text(), Q(kExample));
+    QTest::mouseClick(pv.Control<QPushButton>("Next"), Qt::LeftButton);
     ASSERT_TRUE(g.op.Boxes().empty());
     StartDlgView& sv = g.views.StartDlg();
     EXPECT_FALSE(pv.isVisible());
@@ -100,24 +100,24 @@ TEST(Views, TypingAndClickingReachTheModels) {
 
     EXPECT_EQ(sv.windowTitle(), QString("インストール内容"));
     EXPECT_EQ(sv.size(), QSize(340, 183));
-    EXPECT_EQ(sv.welcomeMsg1()->geometry(), QRect(76, 20, 253, 47));
-    EXPECT_EQ(sv.welcomeMsg2()->geometry(), QRect(20, 84, 309, 66));
-    EXPECT_EQ(sv.welcomeMsg1()->font().pixelSize(), 13);
-    EXPECT_EQ(sv.welcomeMsg1()->text(), QString("このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0 pl.01 をｲﾝｽﾄｰﾙします。"));
-    EXPECT_EQ(sv.welcomeMsg2()->text(), Q(TStartDlg::kWelcomeMsg2));
-    EXPECT_EQ(sv.RouterIcon()->geometry(), QRect(24, 30, 32, 32));
-    EXPECT_FALSE(sv.RouterIcon()->pixmap().isNull());
-    EXPECT_EQ(sv.bReturn()->geometry(), QRect(10, 154, 89, 23));
-    EXPECT_EQ(sv.bOK()->geometry(), QRect(125, 154, 89, 23));
-    EXPECT_EQ(sv.bCancel()->geometry(), QRect(240, 154, 89, 23));
+    EXPECT_EQ(sv.Control<WrappedText>("welcomeMsg1")->geometry(), QRect(76, 20, 253, 47));
+    EXPECT_EQ(sv.Control<WrappedText>("welcomeMsg2")->geometry(), QRect(20, 84, 309, 66));
+    EXPECT_EQ(sv.Control<WrappedText>("welcomeMsg1")->font().pixelSize(), 13);
+    EXPECT_EQ(sv.Control<WrappedText>("welcomeMsg1")->text(), QString("このTessarineは、ﾌｧｰﾑｳｴｱVer.2.4.0 pl.01 をｲﾝｽﾄｰﾙします。"));
+    EXPECT_EQ(sv.Control<WrappedText>("welcomeMsg2")->text(), Q(TStartDlg::kWelcomeMsg2));
+    EXPECT_EQ(sv.Control<QLabel>("RouterIcon")->geometry(), QRect(24, 30, 32, 32));
+    EXPECT_FALSE(sv.Control<QLabel>("RouterIcon")->pixmap().isNull());
+    EXPECT_EQ(sv.Control<QPushButton>("bReturn")->geometry(), QRect(10, 154, 89, 23));
+    EXPECT_EQ(sv.Control<QPushButton>("bOK")->geometry(), QRect(125, 154, 89, 23));
+    EXPECT_EQ(sv.Control<QPushButton>("bCancel")->geometry(), QRect(240, 154, 89, 23));
     // The texts fit their places, and every glyph is there, half-width katakana included.
-    EXPECT_LE(sv.welcomeMsg1()->neededHeight(), sv.welcomeMsg1()->height());
-    EXPECT_LE(sv.welcomeMsg2()->neededHeight(), sv.welcomeMsg2()->height());
-    EXPECT_LE(sv.welcomeMsg2()->geometry().bottom(), sv.bOK()->geometry().top());
-    ExpectDrawable(sv.welcomeMsg1(), sv.welcomeMsg1()->text());
-    ExpectDrawable(sv.welcomeMsg2(), sv.welcomeMsg2()->text());
+    EXPECT_LE(sv.Control<WrappedText>("welcomeMsg1")->neededHeight(), sv.Control<WrappedText>("welcomeMsg1")->height());
+    EXPECT_LE(sv.Control<WrappedText>("welcomeMsg2")->neededHeight(), sv.Control<WrappedText>("welcomeMsg2")->height());
+    EXPECT_LE(sv.Control<WrappedText>("welcomeMsg2")->geometry().bottom(), sv.Control<QPushButton>("bOK")->geometry().top());
+    ExpectDrawable(sv.Control<WrappedText>("welcomeMsg1"), sv.Control<WrappedText>("welcomeMsg1")->text());
+    ExpectDrawable(sv.Control<WrappedText>("welcomeMsg2"), sv.Control<WrappedText>("welcomeMsg2")->text());
 
-    QTest::mouseClick(sv.bReturn(), Qt::LeftButton);
+    QTest::mouseClick(sv.Control<QPushButton>("bReturn"), Qt::LeftButton);
     EXPECT_TRUE(pv.isVisible());
     EXPECT_FALSE(sv.isVisible());
 }
@@ -147,16 +147,16 @@ TEST(Views, LongFileNamesFitThePlanWindow) {
         f.write(("[Type]\nModel=VX500\n[Version]\nVersion=2.4.0\n" + std::string(c.key) + c.name + "\n").c_str());
         f.close();
         g.program.ProductDlg().SeteInfFilePath(S(ini));
-        QTest::mouseClick(g.views.ProductDlg().Next(), Qt::LeftButton);
+        QTest::mouseClick(g.views.ProductDlg().Control<QPushButton>("Next"), Qt::LeftButton);
         StartDlgView& sv = g.views.StartDlg();
         ASSERT_TRUE(sv.isVisible()) << c.name;
-        WrappedText* msg = sv.welcomeMsg1();
+        WrappedText* msg = sv.Control<WrappedText>("welcomeMsg1");
         EXPECT_LE(msg->neededHeight(), msg->height()) << c.name;
         // It grows upwards from its designed place and keeps clear of the preparation text.
         EXPECT_GE(msg->height(), 47);
         EXPECT_LE(msg->geometry().top(), 20);
         EXPECT_GE(msg->geometry().top(), 0);
-        EXPECT_LE(msg->geometry().bottom() + 8, sv.welcomeMsg2()->geometry().top()) << c.name;
+        EXPECT_LE(msg->geometry().bottom() + 8, sv.Control<WrappedText>("welcomeMsg2")->geometry().top()) << c.name;
         const QString full = Q(g.program.StartDlg().welcomeMsg1());
         ASSERT_TRUE(full.contains(Q(c.name)));
         if (c.whole) {
@@ -174,7 +174,7 @@ TEST(Views, LongFileNamesFitThePlanWindow) {
 
 TEST(Views, CloseBoxRunsTheExitQuestion) {
     Gui g;
-    QTest::mouseClick(g.views.ProductDlg().Next(), Qt::LeftButton);
+    QTest::mouseClick(g.views.ProductDlg().Control<QPushButton>("Next"), Qt::LeftButton);
     g.op.Answer(MsgResult::No);
     g.views.StartDlg().close();
     ASSERT_EQ(g.op.Boxes().size(), 1u);

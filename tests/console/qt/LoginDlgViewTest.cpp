@@ -44,61 +44,61 @@ TEST(LoginDlgView, DrawsTheWindow) {
     EXPECT_EQ(g.view.windowTitle(), QString("ﾛｸﾞｲﾝ"));
     EXPECT_EQ(g.view.minimumSize(), g.view.maximumSize());
     EXPECT_FALSE(g.view.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_EQ(g.view.Label1()->text(),
+    EXPECT_EQ(g.view.Control<QLabel>("Label1")->text(),
               QString("ﾛｸﾞｲﾝします。\nmanager権限以上の権限を持つｱｶｳﾝﾄでﾛｸﾞｲﾝして下さい。"));
-    EXPECT_EQ(g.view.txtUserName()->text(), QString("manager"));
-    EXPECT_EQ(g.view.txtUserName()->maxLength(), 64);
-    EXPECT_EQ(g.view.txtUserPass()->maxLength(), 32);
-    EXPECT_EQ(g.view.txtUserPass()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(g.view.bOK()->text(), QString("OK"));
-    EXPECT_EQ(g.view.bCancel()->text(), QString("キャンセル"));
-    EXPECT_TRUE(g.view.bOK()->isEnabled());
+    EXPECT_EQ(g.view.Control<QLineEdit>("txtUserName")->text(), QString("manager"));
+    EXPECT_EQ(g.view.Control<QLineEdit>("txtUserName")->maxLength(), 64);
+    EXPECT_EQ(g.view.Control<QLineEdit>("txtUserPass")->maxLength(), 32);
+    EXPECT_EQ(g.view.Control<QLineEdit>("txtUserPass")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(g.view.Control<QPushButton>("bOK")->text(), QString("OK"));
+    EXPECT_EQ(g.view.Control<QPushButton>("bCancel")->text(), QString("キャンセル"));
+    EXPECT_TRUE(g.view.Control<QPushButton>("bOK")->isEnabled());
     // The label's two lines fit its width.
-    const QFontMetrics fm(g.view.Label1()->font());
+    const QFontMetrics fm(g.view.Control<QLabel>("Label1")->font());
     EXPECT_LE(fm.horizontalAdvance(QString("manager権限以上の権限を持つｱｶｳﾝﾄでﾛｸﾞｲﾝして下さい。")),
-              g.view.Label1()->width());
+              g.view.Control<QLabel>("Label1")->width());
 }
 
 TEST(LoginDlgView, TypingGoesToTheModelAndChangesTheOkButton) {
     Gui g;
-    QTest::keyClicks(g.view.txtUserPass(), "friend");
+    QTest::keyClicks(g.view.Control<QLineEdit>("txtUserPass"), "friend");
     EXPECT_EQ(g.dlg.txtUserPass(), "friend");
-    g.view.txtUserName()->selectAll();
-    QTest::keyClick(g.view.txtUserName(), Qt::Key_Backspace);
+    g.view.Control<QLineEdit>("txtUserName")->selectAll();
+    QTest::keyClick(g.view.Control<QLineEdit>("txtUserName"), Qt::Key_Backspace);
     EXPECT_EQ(g.dlg.txtUserName(), "");
-    EXPECT_FALSE(g.view.bOK()->isEnabled());
-    QTest::keyClicks(g.view.txtUserName(), "admin");
+    EXPECT_FALSE(g.view.Control<QPushButton>("bOK")->isEnabled());
+    QTest::keyClicks(g.view.Control<QLineEdit>("txtUserName"), "admin");
     EXPECT_EQ(g.dlg.txtUserName(), "admin");
-    EXPECT_TRUE(g.view.bOK()->isEnabled());
+    EXPECT_TRUE(g.view.Control<QPushButton>("bOK")->isEnabled());
 }
 
 TEST(LoginDlgView, EnterInTheUserNameMovesOnAndInThePasswordStarts) {
     Gui g;
-    g.view.txtUserName()->setFocus();
-    QTest::keyClick(g.view.txtUserName(), Qt::Key_Return);
+    g.view.Control<QLineEdit>("txtUserName")->setFocus();
+    QTest::keyClick(g.view.Control<QLineEdit>("txtUserName"), Qt::Key_Return);
     EXPECT_FALSE(g.dlg.Timer1.Enabled()) << "the password is empty: to the password edit";
     EXPECT_EQ(g.dlg.ActiveControl(), TLoginDlg::Control::txtUserPass);
-    EXPECT_EQ(g.view.txtUserName()->text(), QString("manager")) << "Enter typed nothing";
+    EXPECT_EQ(g.view.Control<QLineEdit>("txtUserName")->text(), QString("manager")) << "Enter typed nothing";
 
-    QTest::keyClick(g.view.txtUserPass(), Qt::Key_Enter);
+    QTest::keyClick(g.view.Control<QLineEdit>("txtUserPass"), Qt::Key_Enter);
     EXPECT_TRUE(g.dlg.Timer1.Enabled());
-    EXPECT_FALSE(g.view.txtUserName()->isEnabled());
-    EXPECT_FALSE(g.view.txtUserPass()->isEnabled());
-    EXPECT_FALSE(g.view.bOK()->isEnabled());
-    EXPECT_FALSE(g.view.bCancel()->isEnabled());
+    EXPECT_FALSE(g.view.Control<QLineEdit>("txtUserName")->isEnabled());
+    EXPECT_FALSE(g.view.Control<QLineEdit>("txtUserPass")->isEnabled());
+    EXPECT_FALSE(g.view.Control<QPushButton>("bOK")->isEnabled());
+    EXPECT_FALSE(g.view.Control<QPushButton>("bCancel")->isEnabled());
     g.dlg.Timer1.SetEnabled(false);
     g.channel.CloseDeviceChannel();
 }
 
 TEST(LoginDlgView, ClicksReachTheModel) {
     Gui g;
-    QTest::mouseClick(g.view.bOK(), Qt::LeftButton);
+    QTest::mouseClick(g.view.Control<QPushButton>("bOK"), Qt::LeftButton);
     EXPECT_TRUE(g.dlg.Timer1.Enabled());
     g.dlg.Timer1.SetEnabled(false);
     g.channel.CloseDeviceChannel();
 
     Gui h;
-    QTest::mouseClick(h.view.bCancel(), Qt::LeftButton);
+    QTest::mouseClick(h.view.Control<QPushButton>("bCancel"), Qt::LeftButton);
     EXPECT_FALSE(h.dlg.Visible());
     EXPECT_FALSE(h.view.isVisible());
     EXPECT_FALSE(h.dlg.LoginActive());

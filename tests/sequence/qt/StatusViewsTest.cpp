@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QPlainTextEdit>
+
 #include <QLabel>
 #include <QTest>
 
@@ -69,23 +72,23 @@ TEST(StatusDlgView, AsDesignedAndFollowingTheModel) {
     EXPECT_EQ(Label(v, "3.ﾌｧｰﾑｳｴｱﾌｧｲﾙの転送"), "76,66");
     EXPECT_EQ(Label(v, "4.ﾌｧｰﾑｳｴｱの有効化"), "76,84");
     EXPECT_EQ(Label(v, "5.ｼｽﾃﾑの再起動"), "76,102");
-    EXPECT_EQ(v.StatusText->geometry(), QRect(8, 128, 323, 217));
-    EXPECT_TRUE(v.StatusText->isReadOnly());
-    EXPECT_EQ(v.bExit->geometry(), QRect(244, 352, 89, 27));
-    EXPECT_EQ(v.bExit->text(), QString("終了"));
+    EXPECT_EQ(v.Control<QPlainTextEdit>("StatusText")->geometry(), QRect(8, 128, 323, 217));
+    EXPECT_TRUE(v.Control<QPlainTextEdit>("StatusText")->isReadOnly());
+    EXPECT_EQ(v.Control<QPushButton>("bExit")->geometry(), QRect(244, 352, 89, 27));
+    EXPECT_EQ(v.Control<QPushButton>("bExit")->text(), QString("終了"));
 
-    EXPECT_TRUE(v.Image[0]->isVisible());
-    for (int i = 1; i < 5; ++i) EXPECT_FALSE(v.Image[i]->isVisible());
-    EXPECT_EQ(v.Image[2]->geometry(), QRect(44, 68, 8, 8));
+    EXPECT_TRUE(v.Control<QLabel>("Image1")->isVisible());
+    for (int i = 1; i < 5; ++i) EXPECT_FALSE(v.Control<QLabel>("Image" + std::to_string(i + 1))->isVisible());
+    EXPECT_EQ(v.Control<QLabel>("Image3")->geometry(), QRect(44, 68, 8, 8));
     w.status.MoveMarker(1, 3);
-    EXPECT_FALSE(v.Image[0]->isVisible());
-    EXPECT_TRUE(v.Image[2]->isVisible());
+    EXPECT_FALSE(v.Control<QLabel>("Image1")->isVisible());
+    EXPECT_TRUE(v.Control<QLabel>("Image3")->isVisible());
 
     // The exit button waits for an ending; a click then closes the connection and the window.
-    EXPECT_FALSE(v.bExit->isEnabled());
+    EXPECT_FALSE(v.Control<QPushButton>("bExit")->isEnabled());
     w.status.EnableExit();
-    ASSERT_TRUE(v.bExit->isEnabled());
-    QTest::mouseClick(v.bExit, Qt::LeftButton);
+    ASSERT_TRUE(v.Control<QPushButton>("bExit")->isEnabled());
+    QTest::mouseClick(v.Control<QPushButton>("bExit"), Qt::LeftButton);
     EXPECT_EQ(w.channel.closes, 1);
     EXPECT_EQ(w.main.asked, 1);
     EXPECT_FALSE(v.isVisible());
@@ -96,9 +99,9 @@ TEST(StatusDlgView, RouterTextAppendsWithItsLineBreaksEvenWhenCrLfIsSplit) {
     w.status.Show();
     w.status.AppendStatusText("del file=a.rez\r\n\r\nOperation successful.\r");
     w.status.AppendStatusText("\nManager > ");
-    EXPECT_EQ(w.statusView.StatusText->toPlainText(), QString("del file=a.rez\n\nOperation successful.\nManager > "));
+    EXPECT_EQ(w.statusView.Control<QPlainTextEdit>("StatusText")->toPlainText(), QString("del file=a.rez\n\nOperation successful.\nManager > "));
     // The newest text is in view: the caret stands at the end.
-    EXPECT_EQ(w.statusView.StatusText->textCursor().position(), w.statusView.StatusText->toPlainText().size());
+    EXPECT_EQ(w.statusView.Control<QPlainTextEdit>("StatusText")->textCursor().position(), w.statusView.Control<QPlainTextEdit>("StatusText")->toPlainText().size());
 }
 
 TEST(CompactionDlgView, ShowsTheStartAndTheExpectedMinutes) {
@@ -109,13 +112,13 @@ TEST(CompactionDlgView, ShowsTheStartAndTheExpectedMinutes) {
     EXPECT_TRUE(v.isVisible());
     EXPECT_EQ(v.windowTitle(), QString("情報"));
     EXPECT_EQ(v.size(), QSize(366, 72));
-    EXPECT_EQ(v.Label1->text(),
+    EXPECT_EQ(v.Control<QLabel>("Label1")->text(),
               QString("ただいまファイルの書き込み準備中です。しばらくお待ちください。この処理は数分かかる場合があります。"));
-    EXPECT_TRUE(v.Label1->wordWrap());
-    EXPECT_EQ(v.Label2->text(), QString("開始時間：09:05:07"));
-    EXPECT_EQ(v.Label3->text(), QString("予想待ち時間：約3分"));
-    EXPECT_EQ(v.Label2->pos(), QPoint(20, 48));
-    EXPECT_EQ(v.Label3->pos(), QPoint(168, 48));
+    EXPECT_TRUE(v.Control<QLabel>("Label1")->wordWrap());
+    EXPECT_EQ(v.Control<QLabel>("Label2")->text(), QString("開始時間：09:05:07"));
+    EXPECT_EQ(v.Control<QLabel>("Label3")->text(), QString("予想待ち時間：約3分"));
+    EXPECT_EQ(v.Control<QLabel>("Label2")->pos(), QPoint(20, 48));
+    EXPECT_EQ(v.Control<QLabel>("Label3")->pos(), QPoint(168, 48));
     // Closing (by the sequence or the close box) makes the next wait poll at once.
     w.status.Timer4.SetInterval(10000);
     w.status.Ctx.EstimateTaken = true;

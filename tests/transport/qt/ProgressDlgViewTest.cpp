@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QProgressBar>
+#include "platform/ui/qt/CopyAnimation.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,18 +41,18 @@ TEST(ProgressDlgView, DrawsTheModelAndFollowsItsShowAndClose) {
     EXPECT_TRUE(view.isVisible());
     EXPECT_EQ(view.windowTitle(), QString::fromUtf8("ﾌｧｲﾙの送信中"));
     EXPECT_EQ(view.size(), QSize(345, 110));
-    EXPECT_EQ(view.Label1->text(), QString::fromUtf8("現在 fw.rez を転送中です。"));
-    EXPECT_EQ(view.Label1->geometry(), QRect(36, 4, 237, 19));
-    EXPECT_EQ(view.ProgressBar->geometry(), QRect(36, 80, 273, 15));
-    EXPECT_EQ(view.ProgressBar->maximum(), dlg.ProgressMax());
-    EXPECT_GT(view.ProgressBar->maximum(), 0);
-    EXPECT_EQ(view.ProgressBar->value(), 0);
-    EXPECT_TRUE(view.Animate1->Active());
+    EXPECT_EQ(view.Control<QLabel>("Label1")->text(), QString::fromUtf8("現在 fw.rez を転送中です。"));
+    EXPECT_EQ(view.Control<QLabel>("Label1")->geometry(), QRect(36, 4, 237, 19));
+    EXPECT_EQ(view.Control<QProgressBar>("ProgressBar")->geometry(), QRect(36, 80, 273, 15));
+    EXPECT_EQ(view.Control<QProgressBar>("ProgressBar")->maximum(), dlg.ProgressMax());
+    EXPECT_GT(view.Control<QProgressBar>("ProgressBar")->maximum(), 0);
+    EXPECT_EQ(view.Control<QProgressBar>("ProgressBar")->value(), 0);
+    EXPECT_TRUE(view.Control<CopyAnimation>("Animate1")->Active());
 
     // The page moves while the transfer runs.
-    const int before = view.Animate1->Frame();
+    const int before = view.Control<CopyAnimation>("Animate1")->Frame();
     QTest::qWait(200);
-    EXPECT_NE(view.Animate1->Frame(), before);
+    EXPECT_NE(view.Control<CopyAnimation>("Animate1")->Frame(), before);
     view.grab();  // paints without trouble
 
     // The close box goes to the model, which stops the server and hides the window.
@@ -57,8 +61,8 @@ TEST(ProgressDlgView, DrawsTheModelAndFollowsItsShowAndClose) {
     EXPECT_FALSE(dlg.Visible());
     EXPECT_FALSE(view.isVisible());
     EXPECT_FALSE(dlg.TFTPsrv1.Active());
-    EXPECT_FALSE(view.Animate1->Active());
-    EXPECT_EQ(view.Animate1->Frame(), CopyAnimation::StopFrame);
+    EXPECT_FALSE(view.Control<CopyAnimation>("Animate1")->Active());
+    EXPECT_EQ(view.Control<CopyAnimation>("Animate1")->Frame(), CopyAnimation::StopFrame);
 }
 
 TEST(ProgressDlgView, AZeroByteFileIsAnEmptyBarNotABusyOne) {
@@ -81,7 +85,7 @@ TEST(ProgressDlgView, AZeroByteFileIsAnEmptyBarNotABusyOne) {
     ProgressDlgView view(dlg);
     dlg.Show();
     ASSERT_EQ(dlg.ProgressMax(), 0);
-    EXPECT_LT(view.ProgressBar->minimum(), view.ProgressBar->maximum());
-    EXPECT_EQ(view.ProgressBar->value(), view.ProgressBar->minimum());
+    EXPECT_LT(view.Control<QProgressBar>("ProgressBar")->minimum(), view.Control<QProgressBar>("ProgressBar")->maximum());
+    EXPECT_EQ(view.Control<QProgressBar>("ProgressBar")->value(), view.Control<QProgressBar>("ProgressBar")->minimum());
     dlg.Close();
 }
