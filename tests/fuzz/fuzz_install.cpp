@@ -155,6 +155,18 @@ std::string Content(std::size_t size, char seed) {
 }
 
 std::string Lower(const std::string& s) { return text::LowerCase(s); }
+
+// Control bytes written out, for a report.
+std::string Printable(const std::string& s) {
+    std::string r;
+    for (unsigned char c : s) {
+        if (c == '\r') r += "\\r";
+        else if (c == '\n') r += "\\n";
+        else if (c < 0x20 || c == 0x7F || c == 0xFF) r += "\\x" + std::to_string(c);
+        else r += static_cast<char>(c);
+    }
+    return r;
+}
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 class Run {
@@ -166,6 +178,10 @@ public:
         AdversarialRouter router(loop, in_, setup);
         router_ = &router;
         router.OnDelete = [this](const std::string& name) { CheckDeletion(name); };
+        if (std::getenv("MV_FUZZ_TRACE"))
+            router.OnSent = [this](const std::string& t) {
+                std::fprintf(stderr, "%8lld router: %s\n", static_cast<long long>(loop.Now()), Printable(t).c_str());
+            };
         if (!router.Listen(login.address)) return;  // the address is taken: nothing to judge
 
         // The composition, as the program's root builds it.
@@ -485,7 +501,9 @@ private:
         const bool kind = Contains(name, ".paz") || (Contains(name, ".hlp") && !plan.helpFile.empty()) ||
                           (Contains(name, ".rez") && !plan.releaseFile.empty()) ||
                           (Contains(name, ".rsc") && !plan.otherFiles.empty());
-        if (!listed || !kind) Fail("a file was deleted that is no old file of the package's kinds", raw + "\n" + Story());
+        if (!listed || !kind)
+            Fail("a file was deleted that is no old file of the package's kinds",
+                 raw + "\nfirst listings as sent: " + Printable(router_->FirstListings()) + "\n" + Story());
     }
 
     void CheckPassword(const TStatusDlg& status, const TProgressDlg& progress) const {

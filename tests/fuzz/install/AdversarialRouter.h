@@ -95,6 +95,8 @@ public:
     bool PreferenceAcknowledged(const std::string& release, const std::string& patch) const {
         return ackedRelease_ == Lower(release) && ackedPatch_ == Lower(patch) && prefAcked_;
     }
+    // Called with each piece of text as it leaves.
+    std::function<void(const std::string&)> OnSent;
     // Called with each "del file=" name as the router receives it.
     std::function<void(const std::string&)> OnDelete;
 
@@ -139,6 +141,7 @@ private:
             return;
         }
         if (!p.text.empty()) session_->Send(p.text);
+        if (OnSent) OnSent(p.text);
         Schedule();
     }
     void HangUp() {
