@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/uStartDlg.h"
+#include "sequence/uStatusDlgLayout.h"
 
 namespace {
 
@@ -65,9 +66,24 @@ void DrawRouter(HDC dc, int width, int height) {
     Fill(c, RGB(40, 40, 50), 24, 27, 27, 29);
 }
 
+// A small filled triangle pointing at the step caption.
+void DrawStepMarker(HDC dc, int width, int height) {
+    HBRUSH brush = ::CreateSolidBrush(RGB(0, 0, 160));
+    HPEN pen = ::CreatePen(PS_NULL, 0, 0);
+    HGDIOBJ ob = ::SelectObject(dc, brush), op = ::SelectObject(dc, pen);
+    POINT p[3] = {{width / 8, 0}, {width, height / 2}, {width / 8, height}};
+    ::Polygon(dc, p, 3);
+    ::SelectObject(dc, ob);
+    ::SelectObject(dc, op);
+    ::DeleteObject(brush);
+    ::DeleteObject(pen);
+}
+
 }  // namespace
 
 void DrawProgramPicture(HDC__* dc, const std::string& name, int width, int height) {
     if (name == TStartDlg::kRouterIcon)
         DrawRouter(dc, width, height);
+    else if (name == kStepMarkerPicture)
+        DrawStepMarker(dc, width, height);
 }

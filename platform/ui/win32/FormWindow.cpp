@@ -26,6 +26,24 @@ constexpr UINT WM_DPICHANGED = 0x02E0;
 
 std::wstring W(const std::string& s) { return Utf8ToWide(s); }
 
+// The edit control breaks lines only at CR LF: a lone CR or LF becomes one.
+std::wstring EditLines(const std::string& s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 16);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return W(out);
+}
+
 std::string WindowText(HWND h) {
     const int n = ::GetWindowTextLengthW(h);
     std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
@@ -178,7 +196,8 @@ int FormWindow::Scale(int v) const { return ::MulDiv(v, dpi_, 96); }
 
 void FormWindow::Create() {
     const bool dialog = spec_.frame == FrameKind::Dialog;
-    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    // No WS_CLIPCHILDREN: a group box paints no inside, the window must paint it under it.
+    const DWORD style = WS_CAPTION | WS_SYSMENU;
     const DWORD exStyle = WS_EX_CONTROLPARENT | (dialog ? WS_EX_DLGMODALFRAME : WS_EX_APPWINDOW);
     RECT r{0, 0, Scale(spec_.clientWidth), Scale(spec_.clientHeight)};
     ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
@@ -448,12 +467,14 @@ void FormWindow::AppendMemo(Item& item, const std::string& text) {
     if (shown == item.memoText) return;
     HWND h = item.hwnd;
     if (shown.size() > item.memoText.size() && shown.compare(0, item.memoText.size(), item.memoText) == 0) {
-        const std::wstring tail = W(shown.substr(item.memoText.size()));
+        // The model's line ends come whole: a CR at the end waits above, so the tail cannot
+        // start with the LF of a CR LF already shown.
+        const std::wstring tail = EditLines(shown.substr(item.memoText.size()));
         const int len = ::GetWindowTextLengthW(h);
         ::SendMessageW(h, EM_SETSEL, len, len);
         ::SendMessageW(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(tail.c_str()));
     } else {
-        ::SetWindowTextW(h, W(shown).c_str());
+        ::SetWindowTextW(h, EditLines(shown).c_str());
         const int len = ::GetWindowTextLengthW(h);
         ::SendMessageW(h, EM_SETSEL, len, len);
     }
@@ -594,6 +615,17 @@ void FormWindow::FocusFirst() {
     else ::SetFocus(window_);
 }
 
+void FormWindow::KeepKeyboardFocus() {
+    // The active window always has a control for the keyboard: when none has the focus (all
+    // were disabled at the show, say, or the one that had it was disabled since) the first
+    // that can take it does, as at a show.
+    if (::GetActiveWindow() != window_) return;
+    HWND focus = ::GetFocus();
+    if (focus && focus != window_ && ::IsChild(window_, focus) && ::IsWindowEnabled(focus) && ::IsWindowVisible(focus))
+        return;
+    FocusFirst();
+}
+
 void FormWindow::ApplyFocusRequest(bool force) {
     if (!binding_.Focus) return;
     const FocusRequest request = binding_.Focus();
@@ -671,6 +703,7 @@ void FormWindow::OnFormEvent(FormEvent e) {
         case FormEvent::Changed:
             Refresh();
             ApplyFocusRequest(false);
+            KeepKeyboardFocus();
             break;
         case FormEvent::Raise:
             if (::IsIconic(window_)) ::ShowWindow(window_, SW_RESTORE);
@@ -835,6 +868,12 @@ std::intptr_t FormWindow::WindowMessage(unsigned msg, std::uintptr_t wp, std::in
                     focusByView_ = true;
                     ::SetFocus(focus);
                     focusByView_ = false;
+                    return 0;
+                }
+                // No control had it: the first that can take it, once the activation is done.
+                if (::IsWindowVisible(window_)) {
+                    ::DefWindowProcW(window_, msg, wp, lp);
+                    FocusFirst();
                     return 0;
                 }
             }

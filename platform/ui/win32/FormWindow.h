@@ -50,6 +50,7 @@ private:
     void ApplyText(Item& item, const std::string& text);
     void AppendMemo(Item& item, const std::string& text);
     void ApplyFocusRequest(bool force);
+    void KeepKeyboardFocus();
     void OnFormEvent(FormEvent e);
     void Centre();
     void FocusFirst();
