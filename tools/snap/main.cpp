@@ -2,9 +2,12 @@
 // around each so that its caption shows. The windows are filled from the example package.
 //   snap --out DIR [--package FILE]
 // Writes DIR/<window class>.png, e.g. TProductDlg.png, TStartDlg.png and TSelectDlg.png, and
-// TStartDlg-long.png for a package whose release file has a long name.
+// TStartDlg-long.png for a package whose release file has a long name, and
+// TSerialSetDlg-ports.png with the serial port list open.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -30,6 +33,7 @@
 #include "console/uLoginDlg.h"
 #include "platform/loop/Clock.h"
 #include "platform/net/HostInfo.h"
+#include "platform/serial/SerialPorts.h"
 #include "platform/ui/ScriptedFileDialog.h"
 #include "platform/ui/ScriptedOperator.h"
 #include "platform/ui/qt/JapaneseFont.h"
@@ -70,6 +74,36 @@ QImage Framed(QWidget& w) {
     p.drawLine(x - 5, y + 5, x + 5, y - 5);
     p.drawPixmap(border, title, client);
     return img;
+}
+
+// The window with the drop-down list of one of its controls open over it, the list drawn where
+// the toolkit puts it (the picture takes in the part of the list outside the window).
+bool SaveWithOpenList(QWidget& w, QComboBox& list, const QString& dir, const char* name) {
+    const int border = 1, title = 26;
+    list.showPopup();
+    QApplication::processEvents();
+    QWidget* popup = list.view()->window();
+    const QImage window = Framed(w);
+    const QPixmap drop = popup->grab();
+    const qreal ratio = window.devicePixelRatio();
+    const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - w.mapToGlobal(QPoint(0, 0)) + QPoint(border, title);
+    const QRect frame(QPoint(0, 0), window.size() / ratio);
+    const QRect all = frame.united(QRect(at, popup->size()));
+    QImage img(all.size() * ratio, QImage::Format_ARGB32);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.drawImage(frame.topLeft() - all.topLeft(), window);
+    p.drawPixmap(at - all.topLeft(), drop);
+    p.end();
+    list.hidePopup();
+    const QString path = QDir(dir).filePath(QString(name) + ".png");
+    if (!img.save(path)) {
+        std::fprintf(stderr, "snap: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
 }
 
 // Stands in for the install sequence while the transfer window is shown for its picture.
@@ -133,7 +167,13 @@ int main(int argc, char** argv) {
     ScriptedFileDialog files;
     FixedClock clock({2026, 12, 15, 1, 46, 50});
     FixedHostInfo host("192.168.1.10");
+    // Two USB adapters and a modem plugged in, as Linux names them.
+    FixedSerialPorts serialPorts({{"/dev/ttyACM0", "/dev/ttyACM0"},
+                                  {"/dev/ttyUSB1", "/dev/ttyUSB1"},
+                                  {"usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                                   "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"}});
     AppServices services{loop, op, op, files, clock, host};
+    services.serialPorts = &serialPorts;
     // The path as an operator on Windows would see it.
     Program program(services, StartupInfo{{"C:\\Tessarine\\vx500-240.ini"}, "", "", ""});
     ProgramViews views(program);
@@ -175,6 +215,17 @@ int main(int argc, char** argv) {
     ok = Save(views.SelectDlg(), dir, "TSelectDlg") && ok;
     loop.Invoke([&] { program.SerialSetDlg().Show(); });
     ok = Save(views.SerialSetDlg(), dir, "TSerialSetDlg") && ok;
+    // Its port list open on the ports the system reported, the USB adapter picked.
+    if (auto* ports = views.SerialSetDlg().findChild<QComboBox*>("cmbPort")) {
+        TSerialSetDlg& serial = program.SerialSetDlg();
+        const int usb = serial.PortIndexOf("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+        loop.Invoke([&] { serial.Pick(serial.cmbPort, usb); });
+        ok = SaveWithOpenList(views.SerialSetDlg(), *ports, dir, "TSerialSetDlg-ports") && ok;
+        loop.Invoke([&] { serial.Pick(serial.cmbPort, 0); });
+    } else {
+        std::fprintf(stderr, "snap: the serial settings window has no port list cmbPort\n");
+        ok = false;
+    }
     loop.Invoke([&] { program.SerialSetDlg().Close(); });
     loop.Invoke([&] { program.TFTPSet().Show(); });
     ok = Save(views.TFTPSet(), dir, "TTFTPSet") && ok;
