@@ -144,10 +144,13 @@ bool TGlobalMethod::IsValidIPAddress(std::string_view text) {
 
 std::string TGlobalMethod::ParseFileList(std::string_view listing, std::string_view releaseFile,
                                          std::string_view patchFile) {
-    // Only what follows the column heading; the reply's last character is dropped with it.
-    std::string_view text = listing;
+    // Only what follows the column heading; the reply's last character is dropped with it. A
+    // reply without the heading ("No files found.") lists nothing: whatever else it holds (the
+    // echo of the command, a prompt that came late) is no file line, and a name taken from it
+    // would be deleted from the router.
     int f = Pos("Filename", listing);
-    if (f != 0) text = listing.substr(static_cast<std::size_t>(f - 1), listing.size() - f);
+    if (f == 0) return {};
+    std::string_view text = listing.substr(static_cast<std::size_t>(f - 1), listing.size() - f);
 
     // The heading and the rule line under it.
     for (int i = 0; i < 2; ++i) {

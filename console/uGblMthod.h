@@ -21,7 +21,7 @@ public:
     static bool IsValidIPAddress(std::string_view text);
 
     // Names of old firmware files (".rez", ".paz", ".pat", ".hlp", ".rsc" in any case) in a file
-    // listing, lower-cased, each followed by CR LF. ".rez" names are left out for a patch-only
+    // listing under its "Filename" heading (none without it), lower-cased, each followed by CR LF. ".rez" names are left out for a patch-only
     // package (releaseFile empty, patchFile set), which keeps the installed release. A name ends
     // at the first byte of code 0x20 or lower (blank, tab, CR or any control byte), not only at
     // a blank, and a line starting with such a byte names nothing.

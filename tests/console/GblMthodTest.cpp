@@ -140,7 +140,9 @@ TEST(ParseFileList, EdgesOfTheListing) {
     } cases[] = {
         {"sample reply", samples::kShFileRez, "27-271.rez\r\n"},
         {"no files", samples::kShFileNone, ""},
-        {"no heading: the first two lines are skipped", "a.rez x\r\nb.rez x\r\nc.rez x\r\n>", "c.rez\r\n"},
+        {"no heading: nothing is a file line", "a.rez x\r\nb.rez x\r\nc.rez x\r\n>", ""},
+        {"no heading: a late prompt before the echo names nothing",
+         "Manager > sh file=*.rsc\r\n\r\nNo files found.\r\n\r\nManager > ", ""},
         {"heading: the echo before it is ignored", "sh file=*.rez\r\nFilename\r\n--\r\nd.rez x\r\n>",
          "d.rez\r\n"},
         {"the last line is never examined", "Filename\r\n--\r\n>e.rez flash 1", ""},
