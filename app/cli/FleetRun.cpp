@@ -107,10 +107,10 @@ FleetRun::~FleetRun() {
     while (!installs_.empty()) installs_.pop_back();
 }
 
-void FleetRun::Event(const Install& install, const std::string& text, bool error) {
+void FleetRun::Event(Install& install, const std::string& text, bool error) {
     // On a terminal the routers' lines say it all; the details are in the logs.
     if (io_.outIsTerminal) return;
-    std::string& partial = const_cast<Install&>(install).partial[error ? 1 : 0];
+    std::string& partial = install.partial[error ? 1 : 0];
     partial += text;
     std::size_t at;
     while ((at = partial.find('\n')) != std::string::npos) {

@@ -46,7 +46,7 @@ private:
     void Finish(Install& install);
     void Redraw(bool final);
     std::string RowOf(const Install& install) const;
-    void Event(const Install& install, const std::string& text, bool error);
+    void Event(Install& install, const std::string& text, bool error);
 
     EventLoop& loop_;
     TFTPFleetServer& tftp_;
