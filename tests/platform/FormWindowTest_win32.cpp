@@ -75,7 +75,11 @@ bool RunFor(Win32Loop& loop, const std::function<bool()>& done, int limitMs = 30
     return r && !expired;
 }
 
+// A loop, where windows can be shown: Wine without a display makes none.
 std::unique_ptr<Win32Loop> MakeLoop() {
+    HWND probe = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (!probe) return nullptr;
+    ::DestroyWindow(probe);
     try {
         return std::make_unique<Win32Loop>();
     } catch (const std::exception&) {

@@ -207,10 +207,19 @@ BOOL CALLBACK FindBox(HWND hwnd, LPARAM lp) {
     return TRUE;
 }
 
+// Wine without a display makes message-only windows but no window that shows.
+bool CanShowWindows() {
+    HWND probe = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (!probe) return false;
+    ::DestroyWindow(probe);
+    return true;
+}
+
 }  // namespace
 
 TEST(Win32Loop, TimersPostsAndSocketsGoOnInsideTheSystemsMessageBox) {
     LOOP_OR_SKIP(loop);
+    if (!CanShowWindows()) GTEST_SKIP() << "no display: no box can be shown";
     UdpSocket a(loop), b(loop);
     ASSERT_TRUE(a.Open("127.0.0.1", 0));
     ASSERT_TRUE(b.Open("127.0.0.1", 0));

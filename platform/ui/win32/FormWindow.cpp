@@ -429,7 +429,43 @@ void FormWindow::Refresh() {
     const std::wstring caption = W(form_.Caption());
     if (WindowText(window_) != form_.Caption()) ::SetWindowTextW(window_, caption.c_str());
     for (auto& item : items_) RefreshItem(*item);
+    if (afterRefresh_) afterRefresh_();
     updating_ = false;
+}
+
+std::vector<std::wstring> FormWindow::LabelLines(Item& item, HDC__* dc, const std::string& text, int widthPx,
+                                                 int& pitch) {
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
+    const int px = Scale(item.spec->fontPixels > 0 ? item.spec->fontPixels : spec_.fontPixels);
+    pitch = (item.spec->style & TightLines) ? (px * 12 + 5) / 10 : tm.tmHeight;
+    return WrapLines(dc, W(text), widthPx);
+}
+
+int FormWindow::LabelHeight(const std::string& name, const std::string& text, int width) {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) return 0;
+    HDC dc = ::GetDC(window_);
+    HGDIOBJ old = ::SelectObject(dc, it->second->font ? it->second->font : font_);
+    int pitch = 0;
+    const std::size_t lines = LabelLines(*it->second, dc, text, Scale(width), pitch).size();
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window_, dc);
+    return ::MulDiv(static_cast<int>(lines) * pitch, 96, dpi_);
+}
+
+void FormWindow::ShowLabel(const std::string& name, const std::string& text, Rect place) {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) return;
+    Item& item = *it->second;
+    RECT before;
+    ::GetWindowRect(item.hwnd, &before);
+    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&before), 2);
+    item.labelText = text;
+    if (!item.ownerDrawn) ::SetWindowTextW(item.hwnd, W(text).c_str());
+    ::MoveWindow(item.hwnd, Scale(place.left), Scale(place.top), Scale(place.width), Scale(place.height), TRUE);
+    ::InvalidateRect(window_, &before, TRUE);
+    ::InvalidateRect(item.hwnd, nullptr, TRUE);
 }
 
 void FormWindow::ApplyText(Item& item, const std::string& text) {
@@ -773,13 +809,9 @@ void FormWindow::DrawItem(void* drawItem) {
     HGDIOBJ old = ::SelectObject(dc, item->font ? item->font : font_);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(::IsWindowEnabled(d->hwndItem) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    const int px = Scale(item->spec->fontPixels > 0 ? item->spec->fontPixels : spec_.fontPixels);
-    TEXTMETRICW tm{};
-    ::GetTextMetricsW(dc, &tm);
-    const int pitch = (item->spec->style & TightLines) ? (px * 12 + 5) / 10 : tm.tmHeight;
-    const std::wstring text = W(item->labelText);
+    int pitch = 0;
     int y = r.top;
-    for (const std::wstring& line : WrapLines(dc, text, r.right - r.left)) {
+    for (const std::wstring& line : LabelLines(*item, dc, item->labelText, r.right - r.left, pitch)) {
         if (y >= r.bottom) break;
         ::TextOutW(dc, r.left, y, line.c_str(), static_cast<int>(line.size()));
         y += pitch;

@@ -34,6 +34,13 @@ public:
     std::vector<HWND__*> RadioButtons(const std::string& group) const;
     Form& Model() const { return form_; }
 
+    // For per-window code, what a table cannot say: a hook run after every refresh of the
+    // controls, the height (in the table's pixels) a wrapped label needs to show text at a
+    // width, and a label shown with another text and place than its binding and table give.
+    void SetAfterRefresh(std::function<void()> hook) { afterRefresh_ = std::move(hook); }
+    int LabelHeight(const std::string& name, const std::string& text, int width);
+    void ShowLabel(const std::string& name, const std::string& text, Rect place);
+
     // Window procedure entry points (static trampolines call these).
     std::intptr_t WindowMessage(unsigned msg, std::uintptr_t wp, std::intptr_t lp);
     std::intptr_t EditMessage(HWND__* edit, unsigned msg, std::uintptr_t wp, std::intptr_t lp);
@@ -61,6 +68,7 @@ private:
     void ShowDefaultButton(HWND__* focus);
     void UpdateRadioStops(Item& group);
     void DrawItem(void* drawItem);
+    std::vector<std::wstring> LabelLines(Item& item, HDC__* dc, const std::string& text, int widthPx, int& pitch);
     int Scale(int v) const;
     Item* ItemOf(HWND__* hwnd);
 
@@ -68,6 +76,7 @@ private:
     const FormSpec& spec_;
     FormBinding binding_;
     PictureSource pictures_;
+    std::function<void()> afterRefresh_;
     int subscription_ = 0;
     HWND__* window_ = nullptr;
     HFONT__* font_ = nullptr;
