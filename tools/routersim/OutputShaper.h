@@ -1,13 +1,16 @@
 #pragma once
 // Everything a session prints passes through here on its way to the wire: line ends are
 // rewritten as the scenario asks, and with the chunk fault the text leaves in pieces cut at
-// random places, with short pauses, so that readers see replies arrive a little at a time.
+// random places, with short pauses, so that readers see replies arrive a little at a time;
+// and the scenario's pause places hold the output for a while right after a given text.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Scenario.h"
 #include "platform/loop/EventLoop.h"
@@ -32,6 +35,8 @@ public:
 
 private:
     void Enqueue(std::string_view bytes);
+    // Notes where, in the whole output, a pause place has just been written.
+    void MarkPauses(std::string_view bytes);
     void Schedule();
     void SendPiece();
 
@@ -44,4 +49,11 @@ private:
     std::string queue_;
     EventLoop::Id timer_ = 0;
     std::function<void()> drained_;
+    std::vector<std::string> pauses_;
+    int pauseMs_;
+    std::size_t longestPause_ = 0;
+    std::string recent_;                // the last bytes written, to find a pause place across writes
+    std::deque<std::uint64_t> breaks_;  // output offsets after which a pause comes
+    std::uint64_t queuedTotal_ = 0, sentTotal_ = 0;
+    std::int64_t holdUntil_ = 0;       // nothing leaves before this time (a pause)
 };

@@ -93,6 +93,7 @@ std::string ShowSystem(const Scenario& sc, const InstallInfo& install, std::int6
     r += "Territory       : japan\r\n";
     r += "Main PSU        : On       RPS Monitor : Off\r\n";
     if (sc.securityLine) r += Format("Security Mode   : %s\r\n", sc.security ? "Enabled" : "Disabled");
+    if (!sc.sysExtra.empty()) r += sc.sysExtra + "\r\n";
     return r;
 }
 
@@ -120,7 +121,12 @@ std::string ShowFlash(const Flash& flash, const Scenario& sc, bool compacting, i
     r += "\r\n";
     r += Dotted("global operation", compacting ? "compaction" : "none");
     r += Dotted("compaction count", std::to_string(compactions));
-    if (!sc.faults.noEstimate) r += Dotted("est compaction time", std::to_string(sc.compaction) + " seconds");
+    if (!sc.faults.noEstimate) {
+        // Deleted files waiting for a compaction may change what the router expects it to take.
+        const int seconds = sc.compactionReclaim >= 0 && flash.Reclaimable() > 0 ? sc.compactionReclaim : sc.compaction;
+        r += Dotted("est compaction time",
+                    sc.compactionText.empty() ? std::to_string(seconds) + " seconds" : sc.compactionText);
+    }
     r += Dotted("files", std::to_string(flash.Files().size()) + " (" + std::to_string(flash.Used()) + " bytes)");
     r += Dotted("free", std::to_string(flash.Free()) + " bytes");
     r += Dotted("reclaimable", std::to_string(flash.Reclaimable()) + " bytes");

@@ -39,6 +39,9 @@ std::string Printable(const std::string& s) {
     return out;
 }
 
+// What an injected failure prints: its kind's own text, or the scenario's instead.
+std::string FaultText(const std::string& instead, const std::string& own) { return instead.empty() ? own : instead; }
+
 }  // namespace
 
 struct Router::Session {
@@ -277,7 +280,8 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
     }
     if (flash_.Find(file)) return std::string(kExisting) + "\r\n";
     const LoadFault fault = LoadFaultApplies(file) ? scenario_.faults.loadError : LoadFault::None;
-    if (fault == LoadFault::MustDelete) return std::string(kExisting) + "\r\n";
+    const std::string instead = scenario_.faults.loadErrorText;
+    if (fault == LoadFault::MustDelete) return FaultText(instead, kExisting) + "\r\n";
 
     load_ = LoadInfo{};
     load_.status = "Loading";
@@ -296,20 +300,20 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
     const std::int64_t quick = 500;
     switch (fault) {
         case LoadFault::FileNotFound:
-            failLater(quick, "File transfer failed: File not found.");
+            failLater(quick, FaultText(instead, "File transfer failed: File not found."));
             return "Info: Loading " + file + " from " + server + " into flash.\r\n";
         case LoadFault::AccessViolation:
-            failLater(quick, "File transfer failed: Access violation.");
+            failLater(quick, FaultText(instead, "File transfer failed: Access violation."));
             return "Info: Loading " + file + " from " + server + " into flash.\r\n";
         case LoadFault::NoResponse:
             failLater(std::int64_t(scenario_.tftpTimeout) * 1000 * (scenario_.tftpRetries + 1),
-                      "File transfer failed: No response from the TFTP server.");
+                      FaultText(instead, "File transfer failed: No response from the TFTP server."));
             return "Info: Loading " + file + " from " + server + " into flash.\r\n";
         case LoadFault::Failed:
-            failLater(quick, "File transfer failed.");
+            failLater(quick, FaultText(instead, "File transfer failed."));
             return "Info: Loading " + file + " from " + server + " into flash.\r\n";
         case LoadFault::Other:
-            failLater(quick, "Load aborted: the flash is busy with another task.");
+            failLater(quick, FaultText(instead, "Load aborted: the flash is busy with another task."));
             return "Info: Loading " + file + " from " + server + " into flash.\r\n";
         case LoadFault::Silent:
             // The load hangs: "sh load" keeps saying "Loading" and nothing more is printed.
@@ -328,7 +332,7 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
     fetch_->SetStallAfter(scenario_.faults.tftpStall);
     fetch_->SetAbortAfter(scenario_.faults.tftpAbort);
     auto alive = alive_;
-    const bool started = fetch_->Start(to, file, [this, alive, session, file, fault](const TftpFetch::Result& r) {
+    auto done = [this, alive, session, file, fault, instead](const TftpFetch::Result& r) {
         if (!*alive) return;
         switch (r.kind) {
             case TftpFetch::Result::Ok:
@@ -358,16 +362,17 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
         // The router checks what it received before it writes it to flash.
         switch (fault) {
             case LoadFault::NotForModel:
-                FinishLoad(session, file, false, r.size, 0, "Error: File not intended for this router model.");
+                FinishLoad(session, file, false, r.size, 0,
+                           FaultText(instead, "Error: File not intended for this router model."));
                 return;
             case LoadFault::HeaderInvalid:
-                FinishLoad(session, file, false, r.size, 0, "Error: File header invalid.");
+                FinishLoad(session, file, false, r.size, 0, FaultText(instead, "Error: File header invalid."));
                 return;
             case LoadFault::InsufficientMemory:
-                FinishLoad(session, file, false, r.size, 0, kNoSpace);
+                FinishLoad(session, file, false, r.size, 0, FaultText(instead, kNoSpace));
                 return;
             case LoadFault::WriteError:
-                FinishLoad(session, file, false, r.size, 0, kWriteError);
+                FinishLoad(session, file, false, r.size, 0, FaultText(instead, kWriteError));
                 return;
             default:
                 break;
@@ -381,7 +386,8 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
         }
         if (OnFileStored) OnFileStored(*flash_.Find(file));
         FinishLoad(session, file, true, r.size, r.hash, kTransferOk);
-    });
+    };
+    const bool started = fetch_->Start(to, file, done);
     if (!started) {
         failLater(quick, "File transfer failed: the TFTP client could not open its socket.");
     }
@@ -420,9 +426,11 @@ std::string Router::SetPreferred(const std::string& release, const std::string& 
                                  bool hasPatch) {
     if (!setPrefErrorUsed_ && scenario_.faults.setPrefError != LoadFault::None) {
         setPrefErrorUsed_ = true;
+        const std::string& instead = scenario_.faults.setPrefErrorText;
         if (scenario_.faults.setPrefError == LoadFault::WriteError)
-            return "Error: Flash write error, the install information could not be stored.\r\n";
-        return std::string(kNoSpace) + "\r\n";
+            return FaultText(instead, "Error: Flash write error, the install information could not be stored.") +
+                   "\r\n";
+        return FaultText(instead, kNoSpace) + "\r\n";
     }
     if (hasRelease && !flash_.Find(release)) return "Error: File \"" + release + "\" does not exist.\r\n";
     if (hasPatch && !flash_.Find(patch)) return "Error: File \"" + patch + "\" does not exist.\r\n";

@@ -122,6 +122,7 @@ bool ReadRouter(const IniFile& ini, Scenario& sc, std::string& error) {
     r.Int("lockout_after", sc.lockoutAfter, 0, 1000);
     r.Int("lockout_time", sc.lockoutTime, 0, 86400);
     r.Int("restart_time", sc.restartTime, 0, 3600);
+    r.String("sys_extra", sc.sysExtra);
     r.CheckUnknown();
     if (!r.Ok()) return false;
     // "sh sys" prints these into fixed columns that the reply parsers read by position.
@@ -149,6 +150,8 @@ bool ReadFlash(const IniFile& ini, Scenario& sc, std::string& error) {
     r.Int("compaction_run", sc.compactionRun, 0, 86400);
     std::string alwaysListed;
     r.String("always_listed", alwaysListed);
+    r.String("compaction_text", sc.compactionText);
+    r.Int("compaction_reclaim", sc.compactionReclaim, -1, 86400);
     r.CheckUnknown();
     if (!r.Ok()) return false;
     sc.alwaysListed.clear();
@@ -246,8 +249,23 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
     f.seed = static_cast<std::uint32_t>(seed);
     r.String("line_ends", lineEnds);
     r.Bool("telnet_options", f.telnetOptions);
+    r.String("load_error_text", f.loadErrorText);
+    r.String("set_pref_error_text", f.setPrefErrorText);
+    std::string pauseAfter;
+    r.String("pause_after", pauseAfter);
+    r.Int("pause", f.pauseMs, 1, 3600000);
     r.CheckUnknown();
     if (!r.Ok()) return false;
+
+    // Texts separated by "|", as they may hold commas and blanks.
+    f.pauseAfter.clear();
+    for (std::size_t from = 0; from <= pauseAfter.size();) {
+        std::size_t bar = pauseAfter.find('|', from);
+        if (bar == std::string::npos) bar = pauseAfter.size();
+        const std::string item = text::Trim(pauseAfter.substr(from, bar - from));
+        if (!item.empty()) f.pauseAfter.push_back(item);
+        from = bar + 1;
+    }
 
     if (!loadError.empty() && !ParseLoadFault(loadError, f.loadError))
         r.Fail("load_error", "unknown load failure \"" + loadError + "\"");

@@ -77,6 +77,13 @@ struct ScenarioFaults {
     std::uint32_t seed = 1;          // seed of every random choice
     LineEnds lineEnds = LineEnds::CrLf;
     bool telnetOptions = false;      // option bytes at connect
+    // Reply forms the installer must tell apart by their exact words.
+    std::string loadErrorText;       // a failing load ends with this text instead of its kind's own
+    std::string setPrefErrorText;    // the failing "set install=preferred" says this instead
+    // Pauses at fixed places: after the output has shown one of these texts, nothing more
+    // leaves for pauseMs (as a slow line or a busy router stops in the middle of a reply).
+    std::vector<std::string> pauseAfter;
+    int pauseMs = 5000;
 };
 
 struct Scenario {
@@ -92,6 +99,7 @@ struct Scenario {
     bool ack = true;                   // prints "Operation successful." after changes
     bool securityLine = true;          // "sh sys" shows the "Security Mode" line
     int page = 22;                     // page length of a new session (0: no pager)
+    std::string sysExtra;              // a line "sh sys" prints after its security mode line
     int lockoutAfter = 3;              // failed logins in a row before the lock (0: never)
     int lockoutTime = 900;             // seconds
     int restartTime = 5;               // seconds the router is away after "restart reb"
@@ -104,6 +112,8 @@ struct Scenario {
     int compaction = 120;              // estimate shown by "sh flash", seconds
     int compactionRun = 30;            // how long a compaction really runs, seconds
     std::vector<std::string> alwaysListed;  // names every file listing shows, whatever its pattern
+    std::string compactionText;        // the estimate's value as printed, instead of "N seconds"
+    int compactionReclaim = -1;        // estimate while deleted files wait for a compaction (-1: compaction)
 
     // [install]
     std::string currentRelease;
