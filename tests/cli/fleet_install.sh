@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# morvane-cli --fleet against eight simulated routers at once on 127.0.0.2 to 127.0.0.9, each
+# its own process, in real time: a clean install (three of them), a router of another model,
+# a flash write error answered yes, security mode, a connection that drops between two file
+# transfers, and one on a serial console. One TFTP port serves them all.
+#   fleet_install.sh SOURCE_DIR CASE ROUTERSIM CLI
+# CASE: mixed, badfile, interrupt.
+# Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one).
+set -u
+src=$1 case=$2 sim=$3 cli=$4
+package=$src/examples/package/vx500-240.ini
+password=fleet-$RANDOM-secret
+secoff_password=officer-$RANDOM-secret
+work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-fleet-$case.XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL ($case): $*"; echo "--- stdout"; cat "$work/out" 2>/dev/null; echo "--- stderr"; cat "$work/err" 2>/dev/null; exit 1; }
+
+if [ "$(id -u)" -ne 0 ]; then
+  set -- $(cat /proc/sys/net/ipv4/ping_group_range 2>/dev/null || echo "1 0")
+  gid=$(id -g)
+  if ! { [ "$gid" -ge "$1" ] && [ "$gid" -le "$2" ]; }; then
+    echo "SKIP: no ICMP echo for this user (root or net.ipv4.ping_group_range needed)"
+    exit 77
+  fi
+fi
+[ -x "$sim" ] || { echo "SKIP: no simulated router at $sim"; exit 77; }
+
+free_port() {
+  while :; do
+    p=$((20000 + RANDOM % 30000))
+    if ! ss -Htuln "( sport = :$p )" 2>/dev/null | grep -q .; then echo "$p"; return; fi
+  done
+}
+tport=$(free_port)
+uport=$(free_port)
+
+# scenario NAME BASE [sed expressions...]: a scenario with a compaction of one second and the
+# test's passwords.
+scenario() {
+  local name=$1 base=$2
+  shift 2
+  sed -e 's/^compaction_run = .*/compaction_run = 1/' -e "s/^password = friend.*/password = $password/" \
+      -e "s/^password = s3cure.*/password = $secoff_password/" "$src/examples/router/$base" > "$work/$name.ini"
+  grep -q '^compaction_run' "$work/$name.ini" || printf '\n[flash]\ncompaction_run = 1\n' >> "$work/$name.ini"
+  grep -q '^\[user' "$work/$name.ini" || printf '\n[user manager]\npassword = %s\nprivilege = Manager\n' "$password" >> "$work/$name.ini"
+  for e in "$@"; do sed -i "$e" "$work/$name.ini"; done
+}
+
+# start_router N NAME [--pty PATH]: the router NAME on 127.0.0.N, its flash copied to flash-NAME.
+start_router() {
+  local n=$1 name=$2
+  shift 2
+  mkdir -p "$work/flash-$name"
+  "$sim" --scenario "$work/$name.ini" --listen "127.0.0.$n:$tport" --tftp-port "$uport" --tftp-server 127.0.0.1 \
+    --flash-dir "$work/flash-$name" "$@" 2>"$work/sim-$name.log" &
+  pids+=($!)
+}
+wait_routers() {
+  for _ in $(seq 100); do
+    [ "$(ss -Htln "( sport = :$tport )" | wc -l)" -ge 8 ] && { [ -z "${1:-}" ] || [ -e "$1" ]; } && return 0
+    sleep 0.1
+  done
+  fail "the simulated routers did not start: $(cat "$work"/sim-*.log)"
+}
+
+setup_mixed() {
+  scenario clean normal.ini
+  scenario model normal.ini 's/^product = .*/product = VX900/'
+  scenario flash write-error.ini
+  scenario secure security-officer.ini
+  scenario drop normal.ini
+  printf '\n[faults]\ndrop_at = load\ndrop_after = 2\n' >> "$work/drop.ini"
+  scenario serial normal.ini
+  start_router 2 clean
+  start_router 3 model
+  start_router 4 flash
+  start_router 5 secure
+  start_router 6 drop
+  start_router 7 serial --pty "$work/console"
+  cp "$work/clean.ini" "$work/clean2.ini"; start_router 8 clean2
+  cp "$work/clean.ini" "$work/clean3.ini"; start_router 9 clean3
+  wait_routers "$work/console"
+  cat > "$work/site.csv" <<CSV
+# Site A: eight routers, columns in the order the sheet has them
+label,address,user,password_env,serial
+clean,127.0.0.2,,,
+model,127.0.0.3,,,
+
+flash,127.0.0.4,,,
+secure,127.0.0.5,secoff,FLEET_SECOFF_PW,
+drop,127.0.0.6,,,
+serial,127.0.0.7,,,$work/console
+,127.0.0.8,,,
+clean3,127.0.0.9,,,
+CSV
+}
+
+run_fleet() {  # extra options...; exec'd, so that "run_fleet ... &" gives the program's own pid
+  FLEET_PW=$password FLEET_SECOFF_PW=$secoff_password exec "$cli" --fleet "$work/site.csv" \
+    --telnet-port "$tport" --tftp-port "$uport" --password-env FLEET_PW --log-dir "$work/logs" \
+    --report "$work/report.json" "$@" "$package" >"$work/out" 2>"$work/err" </dev/null
+}
+expect_status() { [ "$1" -eq "$2" ] || fail "exit status $1, expected $2"; }
+expect_out() { grep -qF -- "$1" "$work/out" || fail "no \"$1\" on stdout"; }
+expect_err() { grep -qF -- "$1" "$work/err" || fail "no \"$1\" on stderr"; }
+summary_row() {  # NAME OUTCOME: the summary table's row of the router (OUTCOME an extended regex)
+  grep -E "^$1 +127\.0\.0\.[0-9] .* $2" "$work/out" >/dev/null || fail "no summary row \"$1 ... $2\""
+}
+no_password_anywhere() {
+  for p in "$password" "$secoff_password"; do
+    if grep -rqF -- "$p" "$work/out" "$work/err" "$work/logs" "$work/report.json" 2>/dev/null; then
+      fail "a password shows in the output, the report or the logs"
+    fi
+  done
+}
+
+case $case in
+  mixed)
+    setup_mixed
+    (run_fleet --answer yes --restart no)
+    expect_status $? 1
+    for name in clean flash secure serial 127.0.0.8 clean3; do
+      # The unlabelled router is named by its address, and by "-" in the table's label column.
+      sim_name=$name row_name=$name
+      [ "$name" = 127.0.0.8 ] && sim_name=clean2 row_name=-
+      summary_row "$row_name" "installed +[0-9]"
+      # Every file byte for byte, and the preference set, as the router itself saw it.
+      for f in vx5-240.rez vx5-240-01.paz vx5-240.hlp; do
+        cmp -s "$src/examples/package/$f" "$work/flash-$sim_name/$f" || fail "$name: $f not stored byte for byte"
+      done
+      grep -q "set inst=pref rel=vx5-240.rez" "$work/sim-$sim_name.log" || fail "$name: no preference set"
+      [ ! -e "$work/logs/$name/debug.log" ] || fail "$name: a debug.log after an install that did not fail"
+      ls "$work/logs/$name/"??????_??????.log >/dev/null 2>&1 || fail "$name: no status log"
+      grep -q "^$name: installed (exit status 0)" "$work/out" || fail "$name: no event line of its outcome"
+    done
+    summary_row model "failed: 機種チェック +[0-9]"
+    summary_row drop "failed: 通信エラー +[0-9]"
+    [ -s "$work/logs/drop/debug.log" ] || fail "drop: no debug.log"
+    [ ! -e "$work/flash-drop/vx5-240-01.paz" ] || fail "drop: the file after the drop was stored"
+    grep -q "^model: \[error\]" "$work/err" || fail "model: no error line prefixed with its label"
+    expect_out "morvane-cli: fleet failed (exit status 1)"
+    no_password_anywhere
+    python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+assert r["outcome"] == "failure" and r["exit_status"] == 1, r["outcome"]
+assert (r["installed"], r["failed"], r["refused"], r["interrupted"]) == (6, 2, 0, 0), r
+routers = {x["label"] or x["address"]: x for x in r["routers"]}
+assert len(routers) == 8
+assert routers["serial"]["report"]["control_path"] == "serial"
+before = routers["clean"]["report"]["router_before"]
+assert (before["model"], before["version"]) == ("VX500", "2.3.0"), before
+assert routers["model"]["report"]["outcome"] == "failure"
+assert [f["name"] for f in routers["secure"]["report"]["files_sent"]] == ["vx5-240.rez", "vx5-240-01.paz", "vx5-240.hlp"]
+assert any(q["answer"] == "yes" for q in routers["flash"]["report"]["questions"]), routers["flash"]["report"]
+PY
+    # The transfers overlapped: by the routers' own clocks, from its first load command to the
+    # end of its last load, at least three routers were fetching files at the same moment.
+    python3 - "$work" clean flash secure serial clean2 clean3 <<'PY' || fail "the transfers did not overlap"
+import re, sys
+def secs(stamp):
+    h, m, s = map(int, stamp.split(":"))
+    return h * 3600 + m * 60 + s
+spans = []
+for name in sys.argv[2:]:
+    lines = open(f"{sys.argv[1]}/sim-{name}.log", encoding="utf-8").read().splitlines()
+    loads = [secs(l.split()[1]) for l in lines if re.match(r"routersim \S+ load of \S+ from ", l)]
+    done = [secs(l.split()[1]) for l in lines if re.match(r"routersim \S+ load of \S+: ", l)]
+    assert loads and done, name
+    spans.append((min(loads), max(done)))
+most = max(sum(1 for a, b in spans if a <= t < b) for t in range(min(a for a, _ in spans), max(b for _, b in spans)))
+print("transfer spans", spans, "most at once", most)
+assert most >= 3, spans
+PY
+    ;;
+  badfile)
+    printf 'address,label\n127.0.0.2,a\n127.0.0.3,b\n127.0.0.2,c\n' > "$work/site.csv"
+    (run_fleet --answer yes --restart no)
+    expect_status $? 2
+    expect_err "site.csv:4: address: 127.0.0.2 is the router of line 2 too"
+    [ ! -e "$work/logs" ] || fail "logs were made for a refused fleet file"
+    printf 'address,password_env\n127.0.0.2,NO_SUCH_FLEET_VARIABLE\n' > "$work/site.csv"
+    (run_fleet --answer yes --restart no)
+    expect_status $? 2
+    expect_err "site.csv:2: password_env: the environment variable NO_SUCH_FLEET_VARIABLE is not set"
+    (run_fleet --answer yes)
+    expect_status $? 2
+    expect_err "--fleet needs --restart yes or --restart no"
+    ;;
+  interrupt)
+    setup_mixed
+    # One at a time, so that the later routers are still waiting when the run is interrupted.
+    run_fleet --answer yes --restart no --parallel 1 &
+    pid=$!
+    for _ in $(seq 600); do grep -qF "clean: [3/5]" "$work/out" 2>/dev/null && break; sleep 0.1; done
+    grep -qF "clean: [3/5]" "$work/out" || { kill "$pid"; fail "the first install never reached the transfer"; }
+    kill -TERM "$pid"
+    wait "$pid"
+    expect_status $? 4
+    summary_row clean "interrupted +[0-9]"
+    summary_row clean3 "interrupted \(not started\)"
+    [ -s "$work/logs/clean/debug.log" ] || fail "clean: no debug.log after the interruption"
+    # The TFTP port is closed.
+    ! ss -Hun "( sport = :$uport )" | grep -q . || fail "the TFTP port is still open"
+    expect_out "morvane-cli: fleet interrupted (exit status 4)"
+    no_password_anywhere
+    ;;
+esac
+echo "PASS ($case)"
