@@ -131,18 +131,26 @@ TEST(Win32Loop, SocketReadinessIsLevelTriggeredAndEndsWithUnwatch) {
     UdpSocket a(loop), b(loop);
     ASSERT_TRUE(a.Open("127.0.0.1", 0));
     ASSERT_TRUE(b.Open("127.0.0.1", 0));
-    // A reader that takes one datagram per call must be called again for the second.
+    // The system announces a datagram once and again only after a read: a handler that leaves
+    // it waiting must still be called again, as poll would.
     std::vector<std::string> got;
+    int readerCalls = 0;
     a.OnReadable = [&] {
+        if (++readerCalls == 1) return;
         char buf[64];
         SocketAddress from;
         int n = a.ReceiveFrom(buf, sizeof buf, from);
         if (n >= 0) got.emplace_back(buf, static_cast<std::size_t>(n));
     };
+    bool settledFirst = false;  // the loop has looked at the new socket once
+    loop.AddTimer(loop.Now() + 30, [&] { settledFirst = true; });
+    RunFor(loop, [&] { return settledFirst; });
     ASSERT_TRUE(b.SendTo("one", 3, a.LocalAddress()));
+    EXPECT_TRUE(RunFor(loop, [&] { return got.size() == 1; }));
     ASSERT_TRUE(b.SendTo("two", 3, a.LocalAddress()));
-    EXPECT_TRUE(RunFor(loop, [&] { return got.size() == 2; }));
-    EXPECT_EQ(got, (std::vector<std::string>{"one", "two"}));
+    ASSERT_TRUE(b.SendTo("three", 5, a.LocalAddress()));
+    EXPECT_TRUE(RunFor(loop, [&] { return got.size() == 3; }));
+    EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three"}));
 
     // TCP: the connection is announced, text goes both ways, the close is seen.
     TcpListener listener(loop);
