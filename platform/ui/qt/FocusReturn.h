@@ -12,8 +12,10 @@ public:
     FocusReturn();
     FocusReturn(const FocusReturn&) = delete;
     FocusReturn& operator=(const FocusReturn&) = delete;
-    // Activates that window again and puts the focus back, unless the window has gone from the
-    // screen meanwhile or another modal window now stands over it.
+    // Activates that window again and puts the focus back, unless another modal window now
+    // stands over it. When that window has gone from the screen meanwhile (or none was active),
+    // the program's window that was active last takes the focus, on the first control of its
+    // tab order.
     ~FocusReturn();
 
 private:

@@ -4,23 +4,74 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 #include "platform/ui/qt/JapaneseFont.h"
 #include "platform/ui/qt/QtText.h"
 #include "platform/loop/EventLoop.h"
 
+namespace {
+
+// The program's windows, the one active last at the back.
+std::vector<FormView*>& ActivationOrder() {
+    static std::vector<FormView*> order;
+    return order;
+}
+
+void Forget(FormView* view) {
+    auto& order = ActivationOrder();
+    order.erase(std::remove(order.begin(), order.end(), view), order.end());
+}
+
+}  // namespace
+
 FormView::FormView(Form& form, QWidget* parent) : QWidget(parent), form_(form) {
     setFont(JapaneseUiFont());
     subscription_ = form_.Subscribe([this](FormEvent e) { OnFormEvent(e); });
     setWindowTitle(Q(form_.Caption()));
+    ActivationOrder().insert(ActivationOrder().begin(), this);
     if (form_.Visible()) OnFormEvent(FormEvent::Shown);
 }
 
-FormView::~FormView() { form_.Unsubscribe(subscription_); }
+FormView::~FormView() {
+    Forget(this);
+    form_.Unsubscribe(subscription_);
+}
+
+FormView* FormView::Foremost(const FormView* besides) {
+    const auto& order = ActivationOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (*it != besides && (*it)->isVisible() && !(*it)->isMinimized()) return *it;
+    return nullptr;
+}
+
+void FormView::TakeFocus() {
+    activateWindow();
+    QWidget* has = focusWidget();
+    if (has && has->isVisible() && has->isEnabled()) {
+        // Activation gives the focus back to it once the system has activated the window.
+        has->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* first = FirstFocus()) first->setFocus(Qt::TabFocusReason);
+}
+
+void FormView::HandOnActivation() {
+    QWidget* modal = QApplication::activeModalWidget();
+    FormView* next = Foremost(this);
+    if (!next || (modal && modal != next)) return;
+    next->TakeFocus();
+}
 
 void FormView::Invoke(const std::function<void()>& handler) { form_.Loop().Invoke(handler); }
 
 bool FormView::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        Forget(this);
+        ActivationOrder().push_back(this);
+    }
     // A push button outside a toolkit dialog lets Enter pass up to its window; a Windows
     // dialog presses the button that has the focus.
     if (event->type() == QEvent::KeyPress) {
@@ -75,15 +126,26 @@ void FormView::OnFormEvent(FormEvent e) {
             show();
             raise();
             activateWindow();
+            // The system activates it later; until then it is already the one that counts.
+            Forget(this);
+            ActivationOrder().push_back(this);
             FocusFirst();
             break;
-        case FormEvent::Hidden:
+        case FormEvent::Hidden: {
+            const bool wasActive = isActiveWindow();
             hide();
+            if (wasActive || !QApplication::activeWindow()) HandOnActivation();
             break;
-        case FormEvent::Changed:
+        }
+        case FormEvent::Changed: {
             setWindowTitle(Q(form_.Caption()));
             Refresh();
+            // The control that had the focus may have gone; the keyboard keeps a place.
+            QWidget* has = focusWidget();
+            if (isActiveWindow() && (!has || !has->isEnabled() || !has->isVisible()))
+                if (QWidget* first = FirstFocus()) first->setFocus(Qt::TabFocusReason);
             break;
+        }
         case FormEvent::Raise:
             if (isMinimized()) showNormal();
             show();

@@ -7,7 +7,10 @@
 // on the first control of the window's tab order (the order the controls were made in, unless
 // the view sets another with setTabOrder) with its focus frame in sight, and Enter presses the
 // button that has the focus. A view that wants another control first names it in
-// InitialFocus, or gives it the focus itself in Refresh or showEvent.
+// InitialFocus, or gives it the focus itself in Refresh or showEvent. An active window never
+// leaves the keyboard without a place: when its focused control goes (a button enabled late,
+// the only one), when a box over it closes, or when the program's active window hides and it
+// is next, the first control of its tab order takes the focus.
 
 #include <QWidget>
 
@@ -23,6 +26,12 @@ public:
 
     // The first enabled, visible control of the tab order; null when no control takes the focus.
     QWidget* FirstFocus();
+    // Activates the window and, unless a control of it has the focus already, gives the focus to
+    // the first control of the tab order, its focus frame in sight.
+    void TakeFocus();
+
+    // The shown window of the program that was active last; null when none is shown.
+    static FormView* Foremost(const FormView* besides = nullptr);
 
 protected:
     // Copies the model into the widgets.
@@ -38,6 +47,9 @@ protected:
 private:
     void OnFormEvent(FormEvent e);
     void FocusFirst();
+    // Without a window manager (and on some with one) nothing becomes active when the active
+    // window hides: the program's window that was active before it takes over.
+    void HandOnActivation();
 
     Form& form_;
     int subscription_;

@@ -161,6 +161,80 @@ TEST(FormViewKeys, TheFocusComesBackToTheWindowThatOpenedABox) {
     EXPECT_EQ(QApplication::focusWidget(), w.view.buttons[1]);
 }
 
+// A window whose only button is enabled late, as the status window's 終了 at the end of an
+// install; and a second window over it, as the transfer window.
+struct TwoWindows {
+    QtLoop loop;
+    Form under{loop, "TUnder"};
+    Form over{loop, "TOver"};
+    KeysView underView{under};
+    KeysView overView{over};
+    TwoWindows() {
+        under.SetCaption("Under");
+        over.SetCaption("Over");
+        for (QPushButton* b : underView.buttons) b->setEnabled(false);
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    void EnableExit() {
+        underView.buttons[2]->setEnabled(true);
+        under.Changed();
+        Settle();
+    }
+};
+
+TEST(FormViewKeys, AfterABoxTheKeyboardHasAPlaceInEveryWindow) {
+    // case 0: the box over the window itself; 1: a box opened while no window was active (a
+    // timer's); 2: a box from a window over it that closes once the box is answered.
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        TwoWindows w;
+        w.under.Show();
+        w.Settle();
+        EXPECT_EQ(w.underView.focusWidget(), nullptr) << "nothing in the window takes the focus yet";
+        if (c == 1) {
+            w.underView.clearFocus();
+            QApplication::setActiveWindow(nullptr);
+        }
+        if (c == 2) w.over.Show();
+        w.Settle();
+        QtDialogs dialogs;
+        WhenBoxOpen([](QMessageBox* box) { box->accept(); });
+        dialogs.Information("情報", "text");
+        w.Settle();
+        if (c == 2) {
+            w.over.Hide();
+            w.Settle();
+        }
+        w.EnableExit();
+        ASSERT_EQ(QApplication::activeWindow(), &w.underView);
+        ASSERT_EQ(QApplication::focusWidget(), w.underView.buttons[2]);
+        QTest::keyClick(w.underView.buttons[2], Qt::Key_Return);
+        EXPECT_EQ(w.underView.clicks[2], 1);
+    }
+}
+
+TEST(FormViewKeys, TheWindowUnderTakesTheKeyboardWhenTheActiveOneHides) {
+    TwoWindows w;
+    w.EnableExit();
+    w.under.Show();
+    w.Settle();
+    w.over.Show();
+    w.Settle();
+    ASSERT_EQ(QApplication::activeWindow(), &w.overView);
+    // A box answered while the window over it was up, then that window goes.
+    QtDialogs dialogs;
+    WhenBoxOpen([](QMessageBox* box) { box->accept(); });
+    dialogs.Error("転送エラー", "text");
+    w.Settle();
+    EXPECT_EQ(QApplication::activeWindow(), &w.overView);
+    w.over.Hide();
+    w.Settle();
+    EXPECT_EQ(QApplication::activeWindow(), &w.underView);
+    EXPECT_EQ(QApplication::focusWidget(), w.underView.buttons[2]);
+}
+
 TEST(FormViewKeys, ARaiseRequestBringsAnOpenBoxForwardNotTheWindowUnderIt) {
     Window w;
     w.form.Show();
