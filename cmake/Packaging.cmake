@@ -4,9 +4,12 @@
 #            simulated router's notes in /usr/share/doc/morvane, laid out as in the sources so
 #            that the README's paths hold there. Its postinst gives morvane and morvane-cli the
 #            right to serve TFTP on port 69 and to send the ICMP echo check.
-#   Windows: a zip (cpack -G ZIP, from the MinGW build): morvane-cli.exe and tftp-serve.exe,
-#            linked statically so no DLLs go with them, with the README, its pictures and the
-#            examples beside them.
+#   Windows: a zip (cpack -G ZIP, from the MinGW build): the program, morvane-cli.exe and
+#            tftp-serve.exe, linked statically so no DLLs go with them, with the README, its
+#            pictures and the examples beside them; and the same as an installer
+#            morvane-VERSION-setup.exe (cpack -G NSIS, where NSIS's makensis is installed; the
+#            script is packaging/nsis/NSIS.template.in), which also adds a Start-menu shortcut
+#            and the firewall rule for the program's TFTP server, and an uninstaller.
 
 set(morvane_doc_pictures "")
 file(STRINGS ${CMAKE_SOURCE_DIR}/README.md readme_lines REGEX "docs/images/")
@@ -18,7 +21,7 @@ list(REMOVE_DUPLICATES morvane_doc_pictures)
 list(TRANSFORM morvane_doc_pictures PREPEND ${CMAKE_SOURCE_DIR}/)
 
 if(WIN32)
-  set(morvane_programs morvane-cli tftp-serve)
+  set(morvane_programs morvane morvane-cli tftp-serve)
   set(morvane_bin_dir .)
   set(morvane_doc_dir .)
 else()
@@ -50,6 +53,19 @@ set(CPACK_SOURCE_GENERATOR "")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME morvane-${PROJECT_VERSION}-win64)
+  find_program(MORVANE_MAKENSIS makensis)
+  if(MORVANE_MAKENSIS)
+    list(APPEND CPACK_GENERATOR NSIS)
+  endif()
+  # The installer: the script of our own, its file name (set per generator), and the names
+  # Windows shows: the Program Files folder, the Start menu, Apps and Features.
+  set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/packaging/nsis ${CMAKE_MODULE_PATH})
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/nsis/options.cmake)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY Tessarine)
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Tessarine)
+  set(CPACK_NSIS_DISPLAY_NAME Tessarine)
+  set(CPACK_NSIS_PACKAGE_NAME Tessarine)
+  set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

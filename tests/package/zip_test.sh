@@ -25,19 +25,21 @@ dir=$work/$top
 [ -d "$dir" ] || die "the zip has no folder $top"
 (cd "$dir" && find . -type f | sed 's|^\./||' | sort) >"$work/files"
 expect() { grep -qxF -- "$1" "$work/files" || fail "$1 is missing"; }
-expect morvane-cli.exe
-expect tftp-serve.exe
+programs="morvane-cli tftp-serve"
+# The window program where the build has it (ZIP_WITH_PROGRAM=1, set by the test's rule).
+[ "${ZIP_WITH_PROGRAM:-0}" = 1 ] && programs="morvane $programs"
+for program in $programs; do expect "$program.exe"; done
 expect README.md
 for picture in $(grep -o 'docs/images/[A-Za-z0-9_.-]*\.png' "$source/README.md" | sort -u); do expect "$picture"; done
 (cd "$source" && find examples -type f) >"$work/examples"
 [ -s "$work/examples" ] || fail "no examples in the sources"
 while read -r f; do expect "$f"; done <"$work/examples"
-grep -v -e '^morvane-cli\.exe$' -e '^tftp-serve\.exe$' -e '^README\.md$' -e '^docs/images/' -e '^examples/' \
+grep -v -e '^morvane-cli\.exe$' -e '^tftp-serve\.exe$' -e "^morvane\\.exe\$" -e '^README\.md$' -e '^docs/images/' -e '^examples/' \
     "$work/files" >"$work/stray" && fail "unexpected files: $(cat "$work/stray")"
 
 # Linked statically: the only DLLs imported are the system's own (no libstdc++-6.dll,
 # libgcc_s_seh-1.dll, libwinpthread-1.dll).
-for program in morvane-cli tftp-serve; do
+for program in $programs; do
     "$objdump" -p "$dir/$program.exe" | sed -n 's/.*DLL Name: //p' >"$work/$program.dlls" ||
         fail "$objdump cannot read $program.exe"
     [ -s "$work/$program.dlls" ] || fail "$program.exe imports no DLL at all: not a Windows program?"
