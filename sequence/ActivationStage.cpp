@@ -119,13 +119,15 @@ static const SequenceMessage kInstallInfoUnanswered = {
 
 void TStatusDlg::ClearInstallStep() {
     resultText_.clear();
-    SendToDevice(kDelInstPref);
+    SendWatched(kDelInstPref);
     Timer3.SetEnabled(true);
     StartReplyLimit(kDelInstPref, &kClearUnconfirmed);
 }
 
 void TStatusDlg::ClearInstallWatch() {
     const std::string& reply = resultText_;
+    // "Operation successful." may come before the error that spoils it: judged once whole.
+    if (!ReplyAnswered(reply, linesAwaited_)) return;
     if (Has(reply, kOperationSuccessful) && Has(reply, kError)) {
         Timer3.SetEnabled(false);
         StopReplyLimit();
@@ -162,7 +164,7 @@ void TStatusDlg::SendPreference() {
         return;
     }
     const std::string command = Copy(Ctx.PrefCommand, 1, lineEnd + 1);
-    SendToDevice(command);
+    SendWatched(command);
     resultText_.clear();
     Timer3.SetEnabled(true);
     StartReplyLimit(command, &kPreferenceUnconfirmed);
@@ -170,6 +172,9 @@ void TStatusDlg::SendPreference() {
 
 void TStatusDlg::SetPreferenceWatch() {
     const std::string& reply = resultText_;
+    // Judged whole: an error cut before its prompt would be taken as not acknowledged (and on
+    // the routers whose prompt acknowledges, a reply without its error as done).
+    if (!ReplyAnswered(reply, linesAwaited_) && !PasswordRequested(reply)) return;
     const bool acknowledged = AckRule(reply);
     if (WriteFailed(reply)) {
         Timer3.SetEnabled(false);
@@ -184,7 +189,7 @@ void TStatusDlg::SetPreferenceWatch() {
         }
         // After the compaction's flash wait Timer2 sends the command again.
         resultText_.clear();
-        SendToDevice(kActFlashComp);
+        SendWatched(kActFlashComp);
         Timer4.SetEnabled(true);
         return;
     }
@@ -222,6 +227,11 @@ void TStatusDlg::CheckInstall() {
         Ctx.AwaitPrompt = true;
         SendToDevice(kShInst);
         StartReplyLimit(kShInst, &kInstallInfoUnanswered);
+        return;
+    }
+    // The channel hands over at the first ">" in the reply; its prompt line may still be to come.
+    if (!ReplyComplete(shLoad_)) {
+        Timer2.SetEnabled(true);
         return;
     }
     StopReplyLimit();

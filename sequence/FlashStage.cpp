@@ -76,6 +76,12 @@ void TStatusDlg::CheckFileSystem() {
         StartReplyLimit(kShFfileCheck);
         return;
     }
+    // The channel hands over at the first ">"; what is still on its way would reach the flash
+    // status query's buffer.
+    if (!ReplyComplete(shLoad_)) {
+        Timer2.SetEnabled(true);
+        return;
+    }
     Ctx.QueryPending = false;
     StopReplyLimit();
     Ctx.InstState = stFlashCheck;

@@ -56,7 +56,7 @@ bool TStatusDlg::AckRule(const std::string& reply) const {
 
 void TStatusDlg::SendLoginPassword() {
     resultText_.clear();
-    SendToDevice((Windows.Login ? Windows.Login->Password() : std::string()) + kCrLf);
+    SendWatched((Windows.Login ? Windows.Login->Password() : std::string()) + kCrLf);
 }
 
 // ---- stDeleteFiles: Timer2
@@ -88,7 +88,7 @@ bool TStatusDlg::DeleteNextFile() {
 
         Ctx.LastCommand = std::string(kCrLf) + kDelFile + name + kCrLf;
         Timer3.SetInterval(StepInterval());
-        SendToDevice(Ctx.LastCommand);
+        SendWatched(Ctx.LastCommand);
         Timer3.SetEnabled(true);
         StartReplyLimit(Ctx.LastCommand, &kDeletionUnanswered);
         return true;
@@ -98,6 +98,9 @@ bool TStatusDlg::DeleteNextFile() {
 // ---- stDeleteFiles: Timer3, with a reply in ResultText
 
 void TStatusDlg::DeleteFilesWatch() {
+    // Judged whole: a slow line brings the echo first, and the router may still be deleting,
+    // compacting or about to ask for the password. The reply limit bounds the wait.
+    if (!ReplyAnswered(resultText_, linesAwaited_) && !PasswordRequested(resultText_)) return;
     const bool acknowledged = AckRule(resultText_);
     if (Pos(kFlashCompacting, resultText_) > 0) {
         // The router compacts on its own: wait for it, then delete the next entry.

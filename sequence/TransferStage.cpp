@@ -185,7 +185,7 @@ bool TStatusDlg::TransferNextFile() {
         EndWithFailure();
         return true;
     }
-    SendToDevice(Ctx.LastCommand);
+    SendWatched(Ctx.LastCommand);
     resultText_.clear();
     Timer3.SetEnabled(true);
     Ctx.Transferring = true;
@@ -202,6 +202,12 @@ void TStatusDlg::CloseProgressDlg() {
 
 void TStatusDlg::TransferWatch() {
     const std::string& reply = resultText_;
+    // Judged once the prompt is back after the router's last message: a message cut on a slow
+    // line ("File transfer failed" before its reason) would be taken for another.
+    if (!ReplyAnswered(reply, linesAwaited_) && !PasswordRequested(reply)) {
+        WatchLoadActivity();
+        return;
+    }
     // Rules 1 to 8: the router reports why the file is not on its flash.
     if ((Has(reply, kInsufficientMemory) || Has(reply, kSpaceForFile)) && Has(reply, kError)) {
         Timer3.SetEnabled(false);
@@ -219,7 +225,7 @@ void TStatusDlg::TransferWatch() {
         }
         // The compaction's "Flash compacting..." then leads to a flash wait and the same file again.
         resultText_.clear();
-        SendToDevice(kActFlashComp);
+        SendWatched(kActFlashComp);
         Timer3.SetEnabled(true);
         StartReplyLimit(kActFlashComp);
         return;

@@ -1,5 +1,7 @@
 #include "uStatusDlg.h"
 
+#include <string_view>
+
 #include "uCompactionDlg.h"
 
 namespace {
@@ -250,6 +252,30 @@ MsgResult TStatusDlg::ShowMessage(const SequenceMessage& m) {
 bool TStatusDlg::ReplyComplete(const std::string& reply) {
     const std::size_t lastBreak = reply.rfind("\r\n");
     return lastBreak != std::string::npos && reply.find("> ", lastBreak) != std::string::npos;
+}
+
+bool TStatusDlg::ReplyAnswered(const std::string& reply, int lines) {
+    int prompts = 0;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = reply.find("\r\n", from);
+        const std::size_t length = (end == std::string::npos ? reply.size() : end) - from;
+        const bool prompt = std::string_view(reply).substr(from, length).find("> ") != std::string_view::npos;
+        if (prompt) ++prompts;
+        if (end == std::string::npos) return prompt && prompts >= lines;
+        from = end + 2;
+    }
+}
+
+bool TStatusDlg::PasswordRequested(const std::string& reply) {
+    const std::size_t lastBreak = reply.rfind("\r\n");
+    return reply.find("Password:", lastBreak == std::string::npos ? 0 : lastBreak) != std::string::npos;
+}
+
+void TStatusDlg::SendWatched(const std::string& command) {
+    int lines = 0;
+    for (std::size_t p = command.find("\r\n"); p != std::string::npos; p = command.find("\r\n", p + 2)) ++lines;
+    linesAwaited_ = lines;
+    SendToDevice(command);
 }
 
 void TStatusDlg::FailWith(const SequenceMessage& m) {

@@ -206,6 +206,14 @@ private:
     MsgResult ShowMessage(const SequenceMessage& m);
     // The router's prompt stands on the last line: the reply to the command is all in.
     static bool ReplyComplete(const std::string& reply);
+    // The router has answered each of the lines a command sent: as many lines hold the prompt
+    // as were sent (the empty line before a deletion or a load gets its own), the last one on
+    // the reply's last line. An echo that came before the rest of the reply is no answer yet.
+    static bool ReplyAnswered(const std::string& reply, int lines);
+    // The reply's last line asks for a password: the request ends the reply without a prompt.
+    static bool PasswordRequested(const std::string& reply);
+    // Sends a command whose reply a watcher (Timer3) judges once ReplyAnswered.
+    void SendWatched(const std::string& command);
     // Halt, default cursor, the box, then EndWithFailure; nothing once an ending was taken.
     void FailWith(const SequenceMessage& m);
     // Stable-reply rule: the buffer is not empty and equals ReplySnapshot; otherwise the
@@ -291,6 +299,7 @@ private:
     bool halted_ = false;  // nothing of the sequence runs any more
     bool ended_ = false;   // one of the endings has been taken
     std::string replyAwaited_;
+    int linesAwaited_ = 1;  // lines of the command whose reply Timer3 watches
     const SequenceMessage* replyMessage_ = nullptr;
     // The bytes handed out when the load reply wait last looked.
     std::int64_t loadBytesSeen_ = 0;
