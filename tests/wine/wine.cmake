@@ -5,3 +5,20 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   morvane_add_test_program(wine_desktop_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/JapaneseDesktopTest.cpp
                            LIBS gdi32 user32)
 endif()
+
+# The installer (cpack's NSIS package of this build), installed and uninstalled under Wine. It
+# starts the installed window program where the build has one, so it takes the program's
+# single-instance lock in the prefix as the GUI scenarios do.
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND TARGET morvane-cli AND TARGET tftp-serve)
+  add_test(NAME package_installer
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/installer_test.sh ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+                   $<IF:$<TARGET_EXISTS:morvane>,1,0> ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:morvane-cli> ${CMAKE_SOURCE_DIR})
+  set_tests_properties(package_installer PROPERTIES LABELS package TIMEOUT 600 RESOURCE_LOCK wine_gui)
+endif()
+
+# A window of another Windows program, which the GUI scenarios put over the program's.
+if(WIN32)
+  add_executable(wine_cover_window WIN32 ${CMAKE_CURRENT_LIST_DIR}/CoverWindow.cpp)
+  target_link_options(wine_cover_window PRIVATE -municode)
+endif()

@@ -1,0 +1,21 @@
+# GUI scenarios of the Windows program under Wine: morvane.exe in the build's Wine prefix on a
+# virtual display of each scenario's own, driven with real input events (xdotool), against the
+# Linux simulated router of a host build where a scenario installs (as the Windows morvane-cli
+# tests do: MORVANE_HOST_BUILD, build/debug by default; scripts/test builds it first). Every
+# tests/e2e/wine_gui/NAME.sh but lib.sh and program.sh is the test wine_gui_NAME. They share
+# the prefix's single-instance lock, so they run one at a time.
+if(TARGET morvane AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  set(MORVANE_HOST_BUILD ${CMAKE_SOURCE_DIR}/build/debug CACHE PATH
+      "Linux build whose simulated router the Windows programs' tests run against")
+  file(GLOB wine_gui_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine_gui/*.sh)
+  list(FILTER wine_gui_scenarios EXCLUDE REGEX "/(lib|program)\\.sh$")
+  foreach(scenario ${wine_gui_scenarios})
+    get_filename_component(name ${scenario} NAME_WE)
+    add_test(NAME wine_gui_${name}
+             COMMAND bash ${scenario} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:morvane>
+                     ${CMAKE_SOURCE_DIR} ${MORVANE_HOST_BUILD}/tools/routersim/routersim
+                     $<TARGET_FILE:wine_cover_window>)
+    set_tests_properties(wine_gui_${name} PROPERTIES TIMEOUT 420 LABELS gui SKIP_RETURN_CODE 77
+                         RESOURCE_LOCK wine_gui)
+  endforeach()
+endif()

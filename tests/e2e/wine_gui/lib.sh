@@ -1,0 +1,82 @@
+# GUI scenarios of the Windows program (morvane.exe) under Wine, on a virtual display of their
+# own, driven with real input events: the Linux scenarios' helpers (tests/e2e/gui/lib.sh, whose
+# comment lists them) with the program started through the build's Wine prefix.
+#
+# A scenario is a bash script beside this file; wine_gui.cmake registers tests/e2e/wine_gui/NAME.sh
+# as the ctest entry wine_gui_NAME, run as
+#     bash NAME.sh WINE_RUN PREFIX PROGRAM.exe SOURCE_DIR ROUTERSIM COVER.exe
+# (ROUTERSIM: the Linux simulated router of a host build, which a scenario that needs it
+# checks with wine_gui_need_routersim; COVER.exe: a Windows program whose window covers the
+# screen and takes the foreground). Added here:
+#   wine_gui_path PATH            prints the Windows form of a host path (Z:\...), as the
+#                                 operator's Explorer would hand it to the program
+#   wine_gui_need_routersim       ends the scenario as skipped (77) where the router is absent
+#   wine_gui_start_router SCENARIO  starts the simulated router with SCENARIO on loopback lab
+#                                 ports (telnet on 127.0.0.2, its flash in GUI_WORK/flash) and
+#                                 sets WINE_GUI_TELNET_PORT, WINE_GUI_TFTP_PORT; the router's
+#                                 stderr is GUI_WORK/routersim.err
+#   WINE_GUI_EXE                  the program started by gui_start; a scenario may point it
+#                                 at another copy (the installed one) before gui_start
+#
+# The windows' places are the Linux ones (buttons.tsv): both views build the same window
+# descriptions, client area for client area. Wine's windows on a display without a window
+# manager are their client area, so xdotool's coordinates are client coordinates here too.
+# The prefix is a Japanese Windows (cmake/wine-run): the system's boxes answer y and n to
+# はい(Y) and いいえ(N), as the Linux program's do.
+
+WINE_GUI_RUN=$(realpath "${1:?usage: NAME.sh WINE_RUN PREFIX PROGRAM.exe SOURCE_DIR ROUTERSIM}")
+WINE_GUI_PREFIX=${2:?usage: NAME.sh WINE_RUN PREFIX PROGRAM.exe SOURCE_DIR ROUTERSIM}
+WINE_GUI_EXE=$(realpath "${3:?usage: NAME.sh WINE_RUN PREFIX PROGRAM.exe SOURCE_DIR ROUTERSIM}")
+WINE_GUI_ROUTERSIM=${5:-}
+WINE_GUI_COVER=${6:-}
+export WINE_GUI_RUN WINE_GUI_PREFIX WINE_GUI_EXE
+_wine_gui_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+set -- "$_wine_gui_dir/program.sh" "$4"
+# shellcheck source=../gui/lib.sh
+. "$_wine_gui_dir/../gui/lib.sh"
+
+wine_gui_path() {
+    printf 'Z:%s' "$(realpath -m "$1")" | tr / '\\'
+}
+
+wine_gui_need_routersim() {
+    if [ -z "$WINE_GUI_ROUTERSIM" ] || [ ! -x "$WINE_GUI_ROUTERSIM" ]; then
+        echo "SKIP: no Linux simulated router at '${WINE_GUI_ROUTERSIM}' (build it: cmake --preset debug &&" \
+             "cmake --build build/debug --target routersim, or set MORVANE_HOST_BUILD)"
+        exit 77
+    fi
+}
+
+_wine_gui_sim_pid=
+_wine_gui_cleanup() {
+    if [ -n "$_wine_gui_sim_pid" ]; then
+        kill "$_wine_gui_sim_pid" 2>/dev/null
+        wait "$_wine_gui_sim_pid" 2>/dev/null
+    fi
+    _gui_cleanup
+}
+trap _wine_gui_cleanup EXIT
+
+wine_gui_start_router() {
+    wine_gui_need_routersim
+    local attempt
+    mkdir -p "$GUI_WORK/flash"
+    # High ports, no privileges: the router's telnet port, and the port the program serves TFTP on.
+    for attempt in 1 2 3 4 5; do
+        WINE_GUI_TELNET_PORT=$((20000 + RANDOM % 20000))
+        WINE_GUI_TFTP_PORT=$((WINE_GUI_TELNET_PORT + 1))
+        "$WINE_GUI_ROUTERSIM" --scenario "$1" --listen "127.0.0.2:$WINE_GUI_TELNET_PORT" \
+            --tftp-port "$WINE_GUI_TFTP_PORT" --tftp-server 127.0.0.1 --flash-dir "$GUI_WORK/flash" \
+            2>"$GUI_WORK/routersim.err" &
+        _wine_gui_sim_pid=$!
+        for _ in $(seq 50); do
+            grep -q "listening on" "$GUI_WORK/routersim.err" 2>/dev/null && return 0
+            kill -0 "$_wine_gui_sim_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$_wine_gui_sim_pid" 2>/dev/null
+        wait "$_wine_gui_sim_pid" 2>/dev/null
+        _wine_gui_sim_pid=
+    done
+    gui_fail "the simulated router did not start: $(cat "$GUI_WORK/routersim.err")"
+}
