@@ -2,8 +2,17 @@
 # The program's start: time from exec to its first window shown on a virtual display, and the
 # peak memory of the process once that window stands, on the X display and offscreen.
 #   run.sh PROGRAM SOURCE_DIR [RUNS]
-# Needs Xvfb and xdotool. Prints each run and the medians.
+#   run.sh --wine WINE_RUN PREFIX PROGRAM.exe SOURCE_DIR [RUNS]
+# The second form measures the Windows program under Wine (through the MinGW build's prefix,
+# whose Wine server is started before the first run, as it stays up between programs): the
+# peak is the process's peak resident set, which is what Wine reports as its peak working set;
+# there is no offscreen run there. Needs Xvfb and xdotool. Prints each run and the medians.
 set -u
+launcher=()
+if [ "${1:-}" = --wine ]; then
+  launcher=("$(realpath "$2")" "$3")
+  shift 3
+fi
 program=$(realpath "$1")
 src=$(realpath "$2")
 runs=${3:-10}
@@ -27,6 +36,11 @@ mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 unset QT_IM_MODULE XMODIFIERS SESSION_MANAGER
 
+if [ ${#launcher[@]} -gt 0 ]; then
+  "${launcher[@]}" cmd /c exit 0 >/dev/null 2>&1 </dev/null
+  package=$(printf 'Z:%s' "$package" | tr / '\\')
+fi
+
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 peak_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
@@ -35,7 +49,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 : >"$work/first"; : >"$work/peak"; : >"$work/peak_off"
 for i in $(seq "$runs"); do
   t0=$(now_ms)
-  QT_QPA_PLATFORM=xcb "$program" "$package" >/dev/null 2>&1 &
+  QT_QPA_PLATFORM=xcb "${launcher[@]}" "$program" "$package" >/dev/null 2>&1 &
   pid=$!
   until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
     kill -0 "$pid" 2>/dev/null || { echo "the program ended before its first window"; exit 1; }
@@ -45,6 +59,13 @@ for i in $(seq "$runs"); do
   sleep 1  # let the window settle before reading the peak
   peak=$(peak_kib "$pid")
   stop
+  if [ ${#launcher[@]} -gt 0 ]; then
+    # A killed Windows program leaves its window to the Wine server for a moment.
+    while xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.05; done
+    echo "run $i: first window $((t1 - t0)) ms, peak working set $peak KiB"
+    echo $((t1 - t0)) >>"$work/first"; echo "$peak" >>"$work/peak"
+    continue
+  fi
   # Offscreen: the same start with no display server; the peak once the window has settled.
   QT_QPA_PLATFORM=offscreen "$program" "$package" >/dev/null 2>&1 &
   pid=$!
@@ -54,5 +75,9 @@ for i in $(seq "$runs"); do
   echo "run $i: first window $((t1 - t0)) ms, peak $peak KiB (X), $peak_off KiB (offscreen)"
   echo $((t1 - t0)) >>"$work/first"; echo "$peak" >>"$work/peak"; echo "$peak_off" >>"$work/peak_off"
 done
+if [ ${#launcher[@]} -gt 0 ]; then
+  echo "median: first window $(median <"$work/first") ms, peak working set $(median <"$work/peak") KiB (Wine)"
+  exit 0
+fi
 echo "median: first window $(median <"$work/first") ms, peak $(median <"$work/peak") KiB (X)," \
   "$(median <"$work/peak_off") KiB (offscreen)"
