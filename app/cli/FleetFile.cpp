@@ -1,6 +1,7 @@
 #include "FleetFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 

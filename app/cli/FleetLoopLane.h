@@ -22,8 +22,14 @@ public:
     }
     void SetWatchEvents(Id id, unsigned events) override { shared_.SetWatchEvents(id, events); }
     void Unwatch(Id id) override { shared_.Unwatch(id); }
+    // A posted callback becomes a timer due at once. The shared loop runs what was posted in
+    // batches, and a callback that opens a modal window (the login) runs a nested loop that
+    // cannot reach the rest of its batch: other installs' callbacks would wait for that window
+    // to close. Timers are taken one at a time, so a nested run reaches every one that is due.
     void Post(Callback cb) override {
-        shared_.Post([this, cb = std::move(cb)] { Dispatch(cb); });
+        shared_.Post([this, cb = std::move(cb)]() mutable {
+            shared_.AddTimer(shared_.Now(), [this, cb = std::move(cb)] { Dispatch(cb); });
+        });
     }
     // The shared loop runs every install's events meanwhile; this run ends on its own
     // condition, on this install's Quit, or on the shared loop's.

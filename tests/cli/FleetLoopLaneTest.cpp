@@ -55,3 +55,24 @@ TEST(FleetLoopLane, AnErrorEscapingAHandlerGoesToItsOwnLanesHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+// One install's posted callback that runs a nested loop (a modal window) must not hold up the
+// callbacks other installs posted at the same time.
+TEST(FleetLoopLane, APostedCallbackInANestedRunDoesNotHoldUpAnotherLanesPosts) {
+    VirtualLoop shared;
+    FleetLoopLane a(shared), b(shared);
+    std::vector<std::string> seen;
+    a.Post([&] {
+        seen.push_back("a opens its window");
+        a.RunUntil([&] { return shared.Now() >= 5000; });
+        seen.push_back("a's window closed");
+    });
+    b.Post([&] { seen.push_back("b at " + std::to_string(shared.Now())); });
+    b.Post([&] { seen.push_back("b again"); });
+    shared.RunFor(6000);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a opens its window", "b at 0", "b again", "a's window closed"}));
+}
+
+}  // namespace
