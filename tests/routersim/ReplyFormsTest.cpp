@@ -51,9 +51,20 @@ TEST(ReplyForms, FailureTextsInsteadOfTheRoutersOwn) {
         EXPECT_EQ(r.client->text.find("Error"), std::string::npos) << r.client->text;
         EXPECT_NE(r.Command("sh load").find("write error on flash."), std::string::npos);
     }
+    {
+        LoggedIn r(std::string(kFlash) + "[faults]\nclear_pref_error = error\n"
+                                         "clear_pref_error_text = Operation successful. Error: not removed.\n");
+        const std::string reply = r.Command("del inst=pref");
+        EXPECT_NE(reply.find("\r\nOperation successful. Error: not removed.\r\n"), std::string::npos) << reply;
+    }
 }
 
-TEST(ReplyForms, SystemAndFlashStatusForms) {
+TEST(ReplyForms, SystemFlashAndInstallForms) {
+    {
+        LoggedIn r("[install]\nnote = Boot order: flash > EPROM\n");
+        const std::string reply = r.Command("sh inst");
+        EXPECT_NE(reply.find("Install Information\r\nBoot order: flash > EPROM\r\n"), std::string::npos) << reply;
+    }
     {
         LoggedIn r("[router]\nsys_extra = Ethernet Ports  : Enabled\n");
         const std::string reply = r.Command("sh sys");

@@ -150,9 +150,10 @@ std::string ShowLoad(const LoadInfo& load, bool noLastMessage) {
     return r;
 }
 
-std::string ShowInstall(const InstallInfo& install) {
+std::string ShowInstall(const InstallInfo& install, const std::string& note) {
     std::string r;
     r += "Install Information\r\n";
+    if (!note.empty()) r += note + "\r\n";
     r += "------------------------------------------------------------------------\r\n";
     r += "Current install\r\n";
     r += Dotted("Release", OrNone(install.currentRelease), 2);

@@ -21,7 +21,8 @@ std::string ShowFiles(const Flash& flash, const std::string& pattern, const std:
 std::string ShowFlash(const Flash& flash, const Scenario& scenario, bool compacting, int compactions);
 // Without noLastMessage the reply ends in its "Last Message" line.
 std::string ShowLoad(const LoadInfo& load, bool noLastMessage = false);
-std::string ShowInstall(const InstallInfo& install);
+// note: a line under the heading (empty: none).
+std::string ShowInstall(const InstallInfo& install, const std::string& note = "");
 std::string ShowUser(const ScenarioUser& user, int logins);
 std::string FileSystemCheck(const Flash& flash);
 

@@ -197,6 +197,7 @@ bool ReadInstall(const IniFile& ini, Scenario& sc, std::string& error) {
     sc.preferredPatch = sc.currentPatch;
     r.String("preferred_release", sc.preferredRelease);
     r.String("preferred_patch", sc.preferredPatch);
+    r.String("note", sc.installNote);
     r.CheckUnknown();
     return r.Ok();
 }
@@ -251,6 +252,7 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
     r.Bool("telnet_options", f.telnetOptions);
     r.String("load_error_text", f.loadErrorText);
     r.String("set_pref_error_text", f.setPrefErrorText);
+    r.String("clear_pref_error_text", f.clearPrefErrorText);
     std::string pauseAfter;
     r.String("pause_after", pauseAfter);
     r.Int("pause", f.pauseMs, 1, 3600000);

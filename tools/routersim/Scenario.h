@@ -80,6 +80,7 @@ struct ScenarioFaults {
     // Reply forms the installer must tell apart by their exact words.
     std::string loadErrorText;       // a failing load ends with this text instead of its kind's own
     std::string setPrefErrorText;    // the failing "set install=preferred" says this instead
+    std::string clearPrefErrorText;  // the failing "delete install=preferred" (error) says this instead
     // Pauses at fixed places: after the output has shown one of these texts, nothing more
     // leaves for pauseMs (as a slow line or a busy router stops in the middle of a reply).
     std::vector<std::string> pauseAfter;
@@ -120,6 +121,7 @@ struct Scenario {
     std::string currentPatch;
     std::string preferredRelease;
     std::string preferredPatch;
+    std::string installNote;           // a line "show install" prints under its heading
 
     // [tftp]
     int tftpTimeout = 5;               // seconds before the client sends its last packet again

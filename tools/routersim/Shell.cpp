@@ -472,7 +472,7 @@ bool Shell::ShowCommand(const std::vector<std::string>& words) {
         return true;
     }
     if (Kw(p.key, "install", 4) && words.size() == 2) {
-        Reply(replies::ShowInstall(router_.Install()));
+        Reply(replies::ShowInstall(router_.Install(), router_.Config().installNote));
         return true;
     }
     return false;
@@ -505,9 +505,12 @@ void Shell::DeleteCommand(const std::vector<std::string>& words) {
                 Reply(Error("The install information file could not be removed from flash.") +
                       "Operation successful.\r\n");
                 return;
-            case Router::ClearResult::Error:
-                Reply(Error("The install information file could not be removed from flash."));
+            case Router::ClearResult::Error: {
+                const std::string& instead = router_.Config().faults.clearPrefErrorText;
+                Reply(instead.empty() ? Error("The install information file could not be removed from flash.")
+                                      : instead + "\r\n");
                 return;
+            }
         }
     }
     Reply(Error("Expected \"delete file=NAME\" or \"delete install=preferred\"."));

@@ -18,6 +18,7 @@ const char* const kDone = "バージョンアップが完了しました。";
 const char* const kF1 = "ファイルが見つかりません。";
 const char* const kF3 = "ファイルの転送に失敗しました。";
 const char* const kW = "Flash への書き込みに失敗しました。\r\n再度実行しますか？";
+const char* const kDI = "インストール情報を削除できませんでした。\r\n再度、コマンドを実行しますか？";
 const char* const kQ = "インストーラを終了します。\r\nFlash の状態を確認の上、再度実行してください。";
 const char* const kV = "インストール情報が見つかりません。\r\n再度実行しますか？";
 const char* const kQ2 = "インストーラを終了します。\r\n対象機器の状態を確認したのち、再度アプリケーションを実行して下さい";
@@ -109,7 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
             // the unacknowledged router's message.
             PausedCase{"PreferenceErrorBeforeItsPrompt",
                        std::string(kPromptAckRouter) + "[faults]\nset_pref_error = write_error\n",
-                       "could not be stored.", {MsgResult::No}, {kW, kQ}}),
+                       "could not be stored.", {MsgResult::No}, {kW, kQ}},
+            // "Operation successful." before the error that spoils it: question DI.
+            PausedCase{"PreferenceDeletedBeforeItsError",
+                       std::string(kPlainRouter) +
+                           "[faults]\nclear_pref_error = error\nclear_pref_error_count = 1\n"
+                           "clear_pref_error_text = Operation successful. Error: the install information stays.\n",
+                       "Operation successful.", {MsgResult::No}, {kDI, kQ}},
+            // A ">" above the install information hands over before the preferred install is in.
+            PausedCase{"InstallInformationAfterAnEarlyMark",
+                       std::string(kPlainRouter) + "[install]\nnote = Boot order: flash > EPROM\n", "flash >",
+                       {MsgResult::Yes}, {kDone}}),
         testing::Values(Path::Telnet, Path::Serial)),
     [](const testing::TestParamInfo<std::tuple<PausedCase, Path>>& i) {
         return std::string(std::get<0>(i.param).name) + "_" + PathName(std::get<1>(i.param));
