@@ -161,7 +161,7 @@ assert [f["name"] for f in routers["secure"]["report"]["files_sent"]] == ["vx5-2
 assert any(q["answer"] == "yes" for q in routers["flash"]["report"]["questions"]), routers["flash"]["report"]
 PY
     # The transfers overlapped: by the routers' own clocks, from its first load command to the
-    # end of its last load, at least three routers were fetching files at the same moment.
+    # end of its last load, at least four routers were fetching files at the same moment.
     python3 - "$work" clean flash secure serial clean2 clean3 <<'PY' || fail "the transfers did not overlap"
 import re, sys
 def secs(stamp):
@@ -176,7 +176,7 @@ for name in sys.argv[2:]:
     spans.append((min(loads), max(done)))
 most = max(sum(1 for a, b in spans if a <= t < b) for t in range(min(a for a, _ in spans), max(b for _, b in spans)))
 print("transfer spans", spans, "most at once", most)
-assert most >= 3, spans
+assert most >= 4, spans
 PY
     ;;
   badfile)
@@ -212,4 +212,6 @@ PY
     no_password_anywhere
     ;;
 esac
+# The summary the run ended with, for the test's log.
+[ -e "$work/out" ] && sed -n '/^label /,$p' "$work/out"
 echo "PASS ($case)"
