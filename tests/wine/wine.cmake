@@ -22,3 +22,14 @@ if(WIN32)
   add_executable(wine_cover_window WIN32 ${CMAKE_CURRENT_LIST_DIR}/CoverWindow.cpp)
   target_link_options(wine_cover_window PRIVATE -municode)
 endif()
+
+# Pictures of the Windows program's windows under Wine for the README (not a test).
+if(TARGET morvane AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  add_custom_target(wine_pictures
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/pictures.sh ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:morvane>
+            ${CMAKE_SOURCE_DIR} ${MORVANE_HOST_BUILD}/tools/routersim/routersim $<TARGET_FILE:wine_cover_window>
+            ${CMAKE_SOURCE_DIR}/docs/images
+    DEPENDS morvane
+    USES_TERMINAL
+    COMMENT "Pictures of the windows under Wine into docs/images")
+endif()
