@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "tests/NetQuirks.h"
 #include "tests/transport/TFTPFixture.h"
 #include "transport/TFTPFleetServer.h"
 
@@ -71,6 +72,9 @@ protected:
 
     void SetUp() override {
         TFTPTest::SetUp();
+        // The fleet tells routers apart by their addresses.
+        if (!netquirks::LoopbackSourceKept(RouterIp(1)))
+            GTEST_SKIP() << "datagrams from " << RouterIp(1) << " arrive from another address here";
         fleet.OnLog = [this](const std::string& line) { log.push_back(line); };
         ASSERT_EQ(fleet.Open("127.0.0.1", 0), 0);
         port = fleet.LocalAddress();
