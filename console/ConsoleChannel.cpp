@@ -1,7 +1,5 @@
 #include "console/ConsoleChannel.h"
 
-#include <cstring>
-
 #include "console/uGblMthod.h"
 #include "platform/text/Text.h"
 
@@ -12,6 +10,16 @@ using text::Pos;
 
 namespace {
 const char kCrLf[] = "\r\n";
+
+// Zero bytes carry no text and are left out, wherever they stand in a chunk. A telnet router
+// sends a line end that is a bare CR as CR NUL; a serial console may pad its line ends with
+// them (fill characters). The text after one in the same chunk is the router's as much as the
+// text before it: cutting the chunk there would lose the start of the next line (the
+// "Filename" heading of a listing, the prompt) wherever the chunk happened to end.
+std::string WithoutZeroBytes(std::string text) {
+    std::erase(text, '\0');
+    return text;
+}
 
 const char* EventLine(TErrorEvent kind) {
     switch (kind) {
@@ -156,13 +164,11 @@ void ConsoleChannel::PromptCheck() {
 }
 
 void ConsoleChannel::TelnetClientRead(TcpClient& Sender) {
-    RouteReceivedText(TGlobalMethod::NormalizeLineEnds(Sender.ReceiveText()));
+    RouteReceivedText(TGlobalMethod::NormalizeLineEnds(WithoutZeroBytes(Sender.ReceiveText())));
 }
 
 void ConsoleChannel::MyCommReceive(TMyComm& Sender, const char* Buffer, std::uint32_t Size) {
-    // The chunk's text ends at its first zero byte.
-    const std::size_t length = strnlen(Buffer, Size);
-    RouteReceivedText(TGlobalMethod::NormalizeLineEnds(std::string_view(Buffer, length)));
+    RouteReceivedText(TGlobalMethod::NormalizeLineEnds(WithoutZeroBytes(std::string(Buffer, Size))));
 }
 
 void ConsoleChannel::TelnetClientConnect(TcpClient& Sender) { telnetConnected_ = true; }

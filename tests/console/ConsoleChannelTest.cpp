@@ -176,12 +176,15 @@ TEST(ConsoleChannelLineEnds, EachChunkIsNormalisedOnItsOwn) {
     }
 }
 
-TEST(ConsoleChannelLineEnds, ASerialChunkEndsAtItsFirstZeroByte) {
+TEST(ConsoleChannelLineEnds, ZeroBytesOfASerialChunkAreLeftOutAndTheTextAfterThemKept) {
+    // A console that pads each line end with fill characters: the next line's start comes in
+    // the same chunk as the padding.
     Channel t;
-    t.host.state = stSystemCheck;
-    const std::string bytes("ab\0cd", 5);
-    t.channel.MyCommReceive(t.channel.MyComm, bytes.c_str(), 5);
-    EXPECT_EQ(t.host.resultText, "ab");
+    t.host.state = stListFiles;
+    const std::string bytes("\r\n\0\0Filename  Device\r\n\0\0Manager > ", 34);
+    t.channel.MyCommReceive(t.channel.MyComm, bytes.c_str(), static_cast<std::uint32_t>(bytes.size()));
+    EXPECT_EQ(t.host.resultText, "\r\nFilename  Device\r\nManager > ");
+    EXPECT_EQ(t.host.transcript, t.host.resultText);
 }
 
 // ---- the flash information end check
@@ -464,6 +467,16 @@ TEST(ConsoleChannelTelnet, TextGoesOutUnchangedAndOptionBytesComeInAsText) {
     t.loop.RunUntilFor([&] { return t.login.state.size() >= 13; }, 1000);
     EXPECT_EQ(t.login.state, "\xff\xfb\x01\xff\xfb\x03login: ");
     EXPECT_EQ(t.host.transcript, t.login.state);
+}
+
+TEST(ConsoleChannelTelnet, ABareCarriageReturnSentAsCrNulEndsALine) {
+    Connected t;
+    t.host.state = stListFiles;
+    const std::string reply("\r\0\r\0Filename  Device\r\0cfg.rsc  flash\r\0\r\0Manager > ", 50);
+    t.peer.Send(reply);
+    t.loop.RunUntilFor([&] { return t.host.resultText.find("> ") != std::string::npos; }, 1000);
+    EXPECT_EQ(t.host.resultText, "\r\n\r\nFilename  Device\r\ncfg.rsc  flash\r\n\r\nManager > ");
+    EXPECT_EQ(t.host.transcript, t.host.resultText);
 }
 
 TEST(ConsoleChannelTelnet, ARefusedConnectionTakesTheErrorPath) {

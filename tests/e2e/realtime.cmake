@@ -8,6 +8,11 @@ if(TARGET routersim AND NOT WIN32)
     target_compile_definitions(e2e_realtime_tests PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                ROUTERSIM_PROGRAM="$<TARGET_FILE:routersim>")
     add_dependencies(e2e_realtime_tests routersim)
+    if(TARGET morvane-cli)
+      # Some of them run morvane-cli as the operator would.
+      target_compile_definitions(e2e_realtime_tests PRIVATE MORVANE_CLI_PROGRAM="$<TARGET_FILE:morvane-cli>")
+      add_dependencies(e2e_realtime_tests morvane-cli)
+    endif()
     gtest_discover_tests(e2e_realtime_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS realtime TIMEOUT 600)
   endif()
