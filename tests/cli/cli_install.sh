@@ -149,7 +149,11 @@ PY
     (run_cli --answer yes)
     expect_status $? 1
     expect_err "[error] 機種チェック"
-    expect_logs 0 no
+    # The status window had shown nothing yet: no status log, but the router's replies that
+    # led to the failure are kept, and never the password.
+    expect_logs 0 yes
+    grep -q "VX900" "$work/logs/debug.log" || fail "the debug log does not hold the router's system reply"
+    grep -qF -- "$password" "$work/logs/debug.log" && fail "the password is in the debug log"
     expect_report failure
     ;;
   interrupt)
