@@ -161,7 +161,8 @@ void FleetRun::StartNext() {
         ConsoleOperator::Io opIo{[this, self](const std::string& s) { Event(*self, s, false); },
                                  [this, self](const std::string& s) { Event(*self, s, true); },
                                  [] { return std::optional<std::string>(); }};
-        in.op = std::make_unique<ConsoleOperator>(opIo, *router.options.answer, *router.options.restart, false);
+        in.op = std::make_unique<ConsoleOperator>(opIo, *router.options.answer, *router.options.restart,
+                                                  router.options.quiet);
         in.lane->SetErrorHandler([self](const std::string& text) { self->op->Error(Program::kTitle, text); });
         in.echo = CreateSystemIcmpEcho(*in.lane);
         AppServices services{*in.lane, *in.op, *in.op, in.files, in.clock, in.host, in.echo.get()};
