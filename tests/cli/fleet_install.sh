@@ -141,7 +141,7 @@ case $case in
     done
     summary_row model "failed: 機種チェック +[0-9]"
     summary_row drop "failed: 通信エラー +[0-9]"
-    [ -s "$work/logs/drop/debug.log" ] || fail "drop: no debug.log"
+    for name in model drop; do [ -s "$work/logs/$name/debug.log" ] || fail "$name: no debug.log"; done
     [ ! -e "$work/flash-drop/vx5-240-01.paz" ] || fail "drop: the file after the drop was stored"
     grep -q "^model: \[error\]" "$work/err" || fail "model: no error line prefixed with its label"
     expect_out "morvane-cli: fleet failed (exit status 1)"
