@@ -311,11 +311,13 @@ void TStatusDlg::Timer5Timer() {
 
 // The size the package gives for a file, by the kind its name shows. A name of no known kind
 // has none, so that it is accepted once it is loaded and listed.
+// The kind is told by the name in any letter case: a package may name "CFG.RSC".
 std::string TStatusDlg::ExpectedSize(const std::string& file) const {
-    if (Pos(kReleaseKind, file) > 0) return plan_.ReleaseFileSize();
-    if (Pos(kPatchKind, file) > 0) return plan_.PatchFileSize();
-    if (Pos(kHelpKind, file) > 0) return plan_.HelpFileSize();
-    if (Pos(kOtherKind, file) > 0) return plan_.OtherFileSize();
+    const std::string name = text::LowerCase(file);
+    if (Pos(kReleaseKind, name) > 0) return plan_.ReleaseFileSize();
+    if (Pos(kPatchKind, name) > 0) return plan_.PatchFileSize();
+    if (Pos(kHelpKind, name) > 0) return plan_.HelpFileSize();
+    if (Pos(kOtherKind, name) > 0) return plan_.OtherFileSize();
     return std::string();
 }
 

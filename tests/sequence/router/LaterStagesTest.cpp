@@ -225,6 +225,23 @@ TEST(LaterStages, ResendWithOldFilesKeptDeletesOnlyTheFailedFile) {
     EXPECT_EQ(Count(h.Commands(), kLoad), 2);
 }
 
+// ---- the size check of a file whose kind is written in capitals
+
+TEST(LaterStages, AnOtherFileNamedInCapitalsIsSizeChecked) {
+    Harness h(Path::Telnet, std::string(kRouter) + "[faults]\nsize_offset = 1\n");
+    h.plan.releaseFile = "vx5-240.rez";  // no size given: not checked
+    h.package.Write("vx5-240.rez", Bytes(6144, 1));
+    h.plan.otherFiles = "CFG2.RSC";
+    h.plan.otherFileSize = "200";
+    h.package.Write("CFG2.RSC", Bytes(200, 4));
+    h.op.Answer(MsgResult::No);  // question R: the listed size never matches
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.Run());
+    ASSERT_FALSE(h.op.Boxes().empty());
+    EXPECT_EQ(h.op.Boxes().back().caption, "転送エラー");
+    EXPECT_NE(h.op.Boxes().back().text.find("CFG2.RSC"), std::string::npos);
+}
+
 // ---- replies that come slowly
 
 struct SlowCase {
