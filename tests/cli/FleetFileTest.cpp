@@ -101,16 +101,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"address\n10.0.0.1\n# gap\n10.0.0.1\n", "site.csv:4: address: 10.0.0.1 is the router of line 2 too"},
         BadFile{"address,serial\n10.0.0.1,/dev/ttyS0\n10.0.0.2,/dev/ttyS0\n",
                 "site.csv:3: serial: /dev/ttyS0 is the port of line 2 too"},
-        BadFile{"address,label\n10.0.0.1,a\n10.0.0.2,a\n", "site.csv:3: label: \"a\" names the log folder of line 2 too"},
-        BadFile{"address,password_env,package\n10.0.0.1,,\n10.0.0.2,,\n",
-                "site.csv:2: package: no package: give a package column or PACKAGE.ini on the command line"}));
+        BadFile{"address,label\n10.0.0.1,a\n10.0.0.2,a\n", "site.csv:3: label: \"a\" names the log folder of line 2 too"}));
 
-TEST(FleetFile, ARowWithoutAPasswordVariableIsRefusedWhenTheCommandLineGivesNone) {
+TEST(FleetFile, ARowWithoutAPasswordVariableOrPackageIsRefusedWhenTheCommandLineGivesNone) {
     CliOptions defaults = Defaults();
     defaults.passwordEnv.reset();
     EXPECT_EQ(ParseFleetFile("address,password_env\n10.0.0.1,PW\n10.0.0.2,\n", "f.csv", defaults).error,
               "f.csv:3: password_env: no password: give a password_env column or --password-env (fleet mode asks "
               "nothing)");
+    defaults = Defaults();
+    defaults.package.clear();
+    EXPECT_EQ(ParseFleetFile("address,package\n10.0.0.1,a.ini\n10.0.0.2,\n", "f.csv", defaults).error,
+              "f.csv:3: package: no package: give a package column or PACKAGE.ini on the command line");
 }
 
 TEST(FleetOptions, FleetModeNamesNoRouterOnTheCommandLineAndAsksNothing) {
