@@ -38,8 +38,8 @@
 //  - Enabled, Visible, ReadOnly: as named. FormBinding::Enabled false disables the whole client
 //    area (the window takes no input while the model waits).
 //  - Items and ItemIndex: the lines of a List or the buttons of a RadioGroup and the one
-//    selected (-1: none). The items are made once, at the first refresh; ItemIndex is
-//    applied at every refresh.
+//    selected (-1: none). The items are made again whenever they differ from those shown (a
+//    port list may change between shows); ItemIndex is applied at every refresh.
 //  - Checked (CheckBox), Active (Animation runs), Image (the picture's name; the view's picture
 //    source draws it, scaled to the place; "" shows nothing), Progress (Min, Max, Position, in
 //    any 64-bit range; Max <= Min shows an empty bar).
@@ -67,8 +67,14 @@
 //    activates the window and moves the focus to request.control (selecting all of an Edit's
 //    text when selectAll). The value in force at a show counts as applied.
 //  - Enter presses the Button that has the focus.
-//  - When a message box or the file dialog closes, the window that was active gets the focus
-//    back, on the control that had it, so that Enter and Space work at once.
+//  - The keyboard always has a place in the active window, so that Enter and Space work at
+//    once: when a message box or the file dialog closes, the window that was active gets the
+//    focus back on the control that had it (or on the first enabled tab stop when that control
+//    is gone); when that window has gone meanwhile, or none was active, the program's window
+//    that was active last takes it. When the active window hides, the program's window active
+//    before it is activated. When a refresh leaves the active window with no focused control
+//    (a button enabled late, like 終了 at the end of an install), the first enabled tab stop
+//    takes the focus.
 
 #include <cstdint>
 #include <functional>
