@@ -163,12 +163,43 @@ void ConsoleChannel::PromptCheck() {
     }
 }
 
+// A router whose output goes through one CR LF translation too many ends its lines with CR CR
+// LF. That is one line end: taken as a lone CR and a CR LF it would become a line and an empty
+// line after every line of every reply, and the system reply's model, which is read by its
+// line number, would be taken from the wrong line. A run of CRs right before an LF is one line
+// end, also when the chunk before ended in its first CR (which has become a line end already).
+std::string ConsoleChannel::OneLineEndForCrCrLf(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    if (lastChunkEndedInCr_) {
+        std::size_t j = 0;
+        while (j < text.size() && text[j] == '\r') ++j;
+        if (j > 0 && j < text.size() && text[j] == '\n') i = j + 1;
+    }
+    while (i < text.size()) {
+        std::size_t j = i;
+        while (j < text.size() && text[j] == '\r') ++j;
+        if (j - i > 1 && j < text.size() && text[j] == '\n') {
+            out += "\r\n";
+            i = j + 1;
+            continue;
+        }
+        out.append(text, i, j > i ? j - i : 1);
+        i = j > i ? j : i + 1;
+    }
+    if (!text.empty()) lastChunkEndedInCr_ = text.back() == '\r';
+    return out;
+}
+
 void ConsoleChannel::TelnetClientRead(TcpClient& Sender) {
-    RouteReceivedText(TGlobalMethod::NormalizeLineEnds(WithoutZeroBytes(Sender.ReceiveText())));
+    RouteReceivedText(
+        TGlobalMethod::NormalizeLineEnds(OneLineEndForCrCrLf(WithoutZeroBytes(Sender.ReceiveText()))));
 }
 
 void ConsoleChannel::MyCommReceive(TMyComm& Sender, const char* Buffer, std::uint32_t Size) {
-    RouteReceivedText(TGlobalMethod::NormalizeLineEnds(WithoutZeroBytes(std::string(Buffer, Size))));
+    RouteReceivedText(
+        TGlobalMethod::NormalizeLineEnds(OneLineEndForCrCrLf(WithoutZeroBytes(std::string(Buffer, Size)))));
 }
 
 void ConsoleChannel::TelnetClientConnect(TcpClient& Sender) { telnetConnected_ = true; }

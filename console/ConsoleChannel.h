@@ -95,6 +95,7 @@ public:
     static std::string SocketErrorReport(TErrorEvent ErrorEvent, int ErrorCode);
 
 private:
+    std::string OneLineEndForCrCrLf(std::string text);
     void FlashInfoEndCheck();
     void PromptCheck();
     // The other side ended the connection; a failure unless the channel is not in use, the
@@ -109,6 +110,7 @@ private:
     LoginCapture* login_ = nullptr;
     bool telnetConnected_ = false;
     bool serialOpen_ = false;
+    bool lastChunkEndedInCr_ = false;  // its CR has already become a line end
     // From an opening by the login until the channel is closed on purpose or has failed.
     bool inUse_ = false;
 };

@@ -166,6 +166,12 @@ TEST(ConsoleChannelLineEnds, EachChunkIsNormalisedOnItsOwn) {
         {{"one\r", "\ntwo"}, "one\r\ntwo"},  // CR LF cut between two chunks
         {{"one\n", "\rtwo"}, "one\r\ntwo"},
         {{"x\n", "y\n"}, "xy"},
+        // CR CR LF is one line end, also cut between its CRs or before its LF
+        {{"one\r\r\ntwo\r\r\n"}, "one\r\ntwo\r\n"},
+        {{"one\r", "\r\ntwo"}, "one\r\ntwo"},
+        {{"one\r\r", "\ntwo"}, "one\r\n\r\ntwo"},  // the second CR was a line end already
+        {{"one\r\rtwo"}, "one\r\n\r\ntwo"},  // lone CRs without an LF stay line ends each
+        {{"one\r", "\rtwo"}, "one\r\n\r\ntwo"},
     };
     for (const Case& c : cases) {
         Channel t;
