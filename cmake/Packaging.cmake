@@ -11,6 +11,8 @@
 #            script is packaging/nsis/NSIS.template.in), which also adds a Start-menu shortcut
 #            and the firewall rule for the program's TFTP server, and an uninstaller.
 
+# The README's pictures go with it: a picture added to the README is packed after the next build.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
 set(morvane_doc_pictures "")
 file(STRINGS ${CMAKE_SOURCE_DIR}/README.md readme_lines REGEX "docs/images/")
 foreach(line ${readme_lines})
