@@ -669,6 +669,15 @@ void FormWindow::ApplyFocusRequest(bool force) {
     appliedFocus_ = request;
     if (force || request.control.empty()) return;
     if (HWND h = Control(request.control)) {
+        if (!::IsWindowEnabled(window_)) {
+            // Behind an open box the window waits: the box stays in front (setting the focus
+            // would activate the window), and the control gets the focus with the activation.
+            ::SetPropW(window_, kFocusProp, h);
+            wchar_t cls[16];
+            if (request.selectAll && ::GetClassNameW(h, cls, 16) && ::lstrcmpiW(cls, L"EDIT") == 0)
+                ::SendMessageW(h, EM_SETSEL, 0, -1);
+            return;
+        }
         ::SetForegroundWindow(window_);
         SetFocusTo(h, request.selectAll);
     }
