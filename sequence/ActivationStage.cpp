@@ -127,7 +127,7 @@ void TStatusDlg::ClearInstallStep() {
 void TStatusDlg::ClearInstallWatch() {
     const std::string& reply = resultText_;
     // "Operation successful." may come before the error that spoils it: judged once whole.
-    if (!ReplyAnswered(reply, linesAwaited_)) return;
+    if (!ReplyWhole(reply)) return;
     if (Has(reply, kOperationSuccessful) && Has(reply, kError)) {
         Timer3.SetEnabled(false);
         StopReplyLimit();
@@ -174,7 +174,7 @@ void TStatusDlg::SetPreferenceWatch() {
     const std::string& reply = resultText_;
     // Judged whole: an error cut before its prompt would be taken as not acknowledged (and on
     // the routers whose prompt acknowledges, a reply without its error as done).
-    if (!ReplyAnswered(reply, linesAwaited_) && !PasswordRequested(reply)) return;
+    if (!ReplyWhole(reply)) return;
     const bool acknowledged = AckRule(reply);
     if (WriteFailed(reply)) {
         Timer3.SetEnabled(false);

@@ -99,8 +99,9 @@ bool TStatusDlg::DeleteNextFile() {
 
 void TStatusDlg::DeleteFilesWatch() {
     // Judged whole: a slow line brings the echo first, and the router may still be deleting,
-    // compacting or about to ask for the password. The reply limit bounds the wait.
-    if (!ReplyAnswered(resultText_, linesAwaited_) && !PasswordRequested(resultText_)) return;
+    // compacting or about to ask for the password. A router that prints no prompt for the
+    // empty line ahead of the command is judged once its line falls quiet (ReplyWhole).
+    if (!ReplyWhole(resultText_)) return;
     const bool acknowledged = AckRule(resultText_);
     if (Pos(kFlashCompacting, resultText_) > 0) {
         // The router compacts on its own: wait for it, then delete the next entry.

@@ -202,9 +202,10 @@ void TStatusDlg::CloseProgressDlg() {
 
 void TStatusDlg::TransferWatch() {
     const std::string& reply = resultText_;
-    // Judged once the prompt is back after the router's last message: a message cut on a slow
-    // line ("File transfer failed" before its reason) would be taken for another.
-    if (!ReplyAnswered(reply, linesAwaited_) && !PasswordRequested(reply)) {
+    // Judged once the prompt is back after the router's last message, or the line has fallen
+    // quiet after it: a message cut on a slow line ("File transfer failed" before its reason)
+    // would be taken for another.
+    if (!ReplyWhole(reply)) {
         WatchLoadActivity();
         return;
     }

@@ -168,6 +168,7 @@ void TStatusDlg::StopReplyLimit() { ReplyLimit.SetEnabled(false); }
 // A limit counts from the router's last word, not from the command: a router that keeps
 // printing is still answering.
 void TStatusDlg::ReplyReceived() {
+    lastTextAt_ = Loop().Now();
     if (!ReplyLimit.Enabled()) return;
     ReplyLimit.SetEnabled(false);
     ReplyLimit.SetEnabled(true);
@@ -269,6 +270,14 @@ bool TStatusDlg::ReplyAnswered(const std::string& reply, int lines) {
 bool TStatusDlg::PasswordRequested(const std::string& reply) {
     const std::size_t lastBreak = reply.rfind("\r\n");
     return reply.find("Password:", lastBreak == std::string::npos ? 0 : lastBreak) != std::string::npos;
+}
+
+bool TStatusDlg::ReplyWhole(const std::string& reply) const {
+    if (ReplyAnswered(reply, linesAwaited_) || PasswordRequested(reply)) return true;
+    // The last line is whole: ended, or a prompt (fewer prompts than lines sent: a router that
+    // prints none for the empty line ahead of a command).
+    const bool lineEnded = reply.size() >= 2 && reply.compare(reply.size() - 2, 2, "\r\n") == 0;
+    return (lineEnded || ReplyAnswered(reply, 1)) && Loop().Now() - lastTextAt_ >= kReplyQuietMs;
 }
 
 void TStatusDlg::SendWatched(const std::string& command) {

@@ -61,6 +61,11 @@ public:
     static constexpr int kStepSerialMs = 1500;
     // Longest wait for a reply the sequence cannot go on without (see StartReplyLimit).
     static constexpr int kReplyLimitMs = 120000;
+    // A watched reply that no prompt ends (a router that prints none after a message of its
+    // own, or for an empty line) counts as whole once its last line is ended and nothing has
+    // come for this long: long against a slow line's pauses inside a message, short against
+    // the reply limits.
+    static constexpr int kReplyQuietMs = 10000;
 
     // The windows and values the status window reaches, filled in by the composition root as
     // the windows are created (those created after this one are null until then).
@@ -212,8 +217,12 @@ private:
     static bool ReplyAnswered(const std::string& reply, int lines);
     // The reply's last line asks for a password: the request ends the reply without a prompt.
     static bool PasswordRequested(const std::string& reply);
-    // Sends a command whose reply a watcher (Timer3) judges once ReplyAnswered.
+    // Sends a command whose reply a watcher (Timer3) judges once ReplyWhole.
     void SendWatched(const std::string& command);
+    // The one test of every Timer3 watcher: the reply to the command SendWatched sent is all
+    // in. ReplyAnswered, a password request, or else a reply whose last line is whole (ends
+    // in CR LF, or is a prompt) and to which nothing has been added for kReplyQuietMs.
+    bool ReplyWhole(const std::string& reply) const;
     // Halt, default cursor, the box, then EndWithFailure; nothing once an ending was taken.
     void FailWith(const SequenceMessage& m);
     // Stable-reply rule: the buffer is not empty and equals ReplySnapshot; otherwise the
@@ -300,6 +309,7 @@ private:
     bool ended_ = false;   // one of the endings has been taken
     std::string replyAwaited_;
     int linesAwaited_ = 1;  // lines of the command whose reply Timer3 watches
+    std::int64_t lastTextAt_ = 0;  // when the router's text last came (the loop's clock)
     const SequenceMessage* replyMessage_ = nullptr;
     // The bytes handed out when the load reply wait last looked.
     std::int64_t loadBytesSeen_ = 0;

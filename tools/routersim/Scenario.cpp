@@ -123,6 +123,8 @@ bool ReadRouter(const IniFile& ini, Scenario& sc, std::string& error) {
     r.Int("lockout_time", sc.lockoutTime, 0, 86400);
     r.Int("restart_time", sc.restartTime, 0, 3600);
     r.String("sys_extra", sc.sysExtra);
+    r.Bool("notice_prompt", sc.noticePrompt);
+    r.Bool("empty_line_prompt", sc.emptyLinePrompt);
     r.CheckUnknown();
     if (!r.Ok()) return false;
     // "sh sys" prints these into fixed columns that the reply parsers read by position.
@@ -259,13 +261,20 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
     r.CheckUnknown();
     if (!r.Ok()) return false;
 
+    // A "\n" in these texts stands for a line end as the router prints it (CR LF).
+    const auto lineBreaks = [](std::string t) {
+        for (std::size_t at = t.find("\\n"); at != std::string::npos; at = t.find("\\n", at + 2)) t.replace(at, 2, "\r\n");
+        return t;
+    };
+    f.loadErrorText = lineBreaks(f.loadErrorText);
+
     // Texts separated by "|", as they may hold commas and blanks.
     f.pauseAfter.clear();
     for (std::size_t from = 0; from <= pauseAfter.size();) {
         std::size_t bar = pauseAfter.find('|', from);
         if (bar == std::string::npos) bar = pauseAfter.size();
         const std::string item = text::Trim(pauseAfter.substr(from, bar - from));
-        if (!item.empty()) f.pauseAfter.push_back(item);
+        if (!item.empty()) f.pauseAfter.push_back(lineBreaks(item));
         from = bar + 1;
     }
 

@@ -101,6 +101,8 @@ struct Scenario {
     bool securityLine = true;          // "sh sys" shows the "Security Mode" line
     int page = 22;                     // page length of a new session (0: no pager)
     std::string sysExtra;              // a line "sh sys" prints after its security mode line
+    bool noticePrompt = true;          // the prompt is printed again after a message of its own
+    bool emptyLinePrompt = true;       // an empty command line is answered with the prompt
     int lockoutAfter = 3;              // failed logins in a row before the lock (0: never)
     int lockoutTime = 900;             // seconds
     int restartTime = 5;               // seconds the router is away after "restart reb"

@@ -244,7 +244,7 @@ void Shell::Line(const std::string& raw) {
         case State::Command:
             router_.Record(id_, line);
             if (line.empty()) {
-                Emit(Prompt());
+                if (router_.Config().emptyLinePrompt) Emit(Prompt());
                 return;
             }
             router_.Log("session " + std::to_string(id_) + ": " + line);
@@ -326,6 +326,10 @@ void Shell::MoreKey(char c) {
 void Shell::Notify(const std::string& message) {
     switch (state_) {
         case State::Command:
+            if (!router_.Config().noticePrompt) {
+                Emit("\r\n" + message + "\r\n");
+                return;
+            }
             Emit("\r\n" + message + "\r\n\r\n" + Prompt() + (router_.Config().echo ? line_ : ""));
             return;
         case State::SecurityPassword:

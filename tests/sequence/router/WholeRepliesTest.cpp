@@ -126,6 +126,69 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(i.param).name) + "_" + PathName(std::get<1>(i.param));
     });
 
+// ---- routers that print no prompt after a message of their own, or for an empty line
+
+struct PromptlessCase {
+    const char* name;
+    std::string router;
+    std::vector<MsgResult> answers;
+    std::vector<std::string> boxes;
+};
+
+void PrintTo(const PromptlessCase& c, std::ostream* os) { *os << c.name; }
+
+class PromptlessReplies : public testing::TestWithParam<std::tuple<PromptlessCase, Path>> {
+protected:
+    void SetUp() override {
+        if (std::get<1>(GetParam()) == Path::Serial && !PtyConsole::kAvailable) GTEST_SKIP() << PtyConsole::kUnavailable;
+    }
+};
+
+// Without a prompt the watchers fall back on a quiet line: the run neither waits out a reply
+// limit nor judges a message a pause has cut.
+TEST_P(PromptlessReplies, AreJudgedOnceTheLineFallsQuiet) {
+    const PromptlessCase& c = std::get<0>(GetParam());
+    Harness h(std::get<1>(GetParam()), c.router);
+    ReleaseAndHelp(h);
+    for (MsgResult a : c.answers) h.op.Answer(a);
+    ASSERT_TRUE(h.Start()) << h.login.state;
+    ASSERT_TRUE(h.Run());
+    EXPECT_EQ(BoxTexts(h), c.boxes);
+    EXPECT_EQ(h.op.QueuedAnswers(), 0u);
+    if (c.boxes == std::vector<std::string>{kDone}) {
+        for (const char* old : {"old.rez", "old.hlp"}) EXPECT_EQ(h.router.FlashFiles().Find(old), nullptr) << old;
+        for (const char* file : {"vx5-240.rez", "vx5-240.hlp"}) EXPECT_NE(h.router.FlashFiles().Find(file), nullptr) << file;
+    }
+}
+
+const char* const kNoPromptKeys = "notice_prompt = off\nempty_line_prompt = off\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Routers, PromptlessReplies,
+    testing::Combine(
+        testing::Values(
+            // Deletions with the password each asks for, compactions and loads whose endings
+            // come on their own lines, on a line that comes in random pieces.
+            PromptlessCase{"InstallsWithoutPrompts",
+                           "[router]\nproduct = VX500\nrelease = 2.3.0\nsecurity = on\n" + std::string(kNoPromptKeys) +
+                               "[user manager]\npassword = friend\nprivilege = Sec Off\n"
+                               "[flash]\nfiles = old.rez:100, old.hlp:20\n"
+                               "[faults]\nchunks = yes\nseed = 11\ncompacting_on_delete = 1\n",
+                           {MsgResult::Yes}, {kDone}},
+            // The load's failure comes in two lines with a pause between them, shorter than
+            // the quiet period: judged by its reason, not as a bare failure.
+            PromptlessCase{"LoadFailurePausedBetweenItsLines",
+                           "[router]\nproduct = VX500\nrelease = 2.3.0\n" + std::string(kNoPromptKeys) +
+                               "[flash]\nfiles = old.rez:100, old.hlp:20\n"
+                               "[faults]\nload_error = file_not_found\n"
+                               "load_error_text = File transfer failed.\\nError: File not found.\n"
+                               "pause_after = File transfer failed.\\n\npause = 6000\n",
+                           {}, {kF1}}),
+        testing::Values(Path::Telnet, Path::Serial)),
+    [](const testing::TestParamInfo<std::tuple<PromptlessCase, Path>>& i) {
+        return std::string(std::get<0>(i.param).name) + "_" + PathName(std::get<1>(i.param));
+    });
+
 // ---- reply forms one rule must not take for another
 
 struct FormCase {
