@@ -17,6 +17,21 @@ std::string CutToCharacters(const std::string& text, int max) {
     }
     return text;
 }
+
+// Each of the lines sent has been answered: as many lines hold the prompt as were sent, the
+// last one on the reply's last line.
+bool Answered(const std::string& reply, int lines) {
+    int prompts = 0;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = reply.find("\r\n", from);
+        const std::size_t length = (end == std::string::npos ? reply.size() : end) - from;
+        const std::size_t mark = reply.find("> ", from);
+        const bool prompt = mark != std::string::npos && mark + 2 <= from + length;
+        if (prompt) ++prompts;
+        if (end == std::string::npos) return prompt && prompts >= lines;
+        from = end + 2;
+    }
+}
 }  // namespace
 
 TLoginDlg::TLoginDlg(EventLoop& loop, Dialogs& dialogs, Screen& screen, ConsoleChannel& channel)
@@ -124,7 +139,29 @@ void TLoginDlg::bCancelClick() {
     Close();
 }
 
+void TLoginDlg::AppendLoginState(const std::string& text) {
+    if (!pageWait_) {
+        loginState_ += text;
+        return;
+    }
+    pageReply_ += text;
+    lastTextAt_ = Loop().Now();
+    if (PageWaitOver()) HandOver();
+}
+
 void TLoginDlg::Timer1Timer() {
+    if (pageWait_) {
+        if (connectionLost_) {
+            // The router hung up before the install could begin: nothing to install over.
+            Timer1.SetEnabled(false);
+            pageWait_ = false;
+            Fail(kCommCaption, kMessage1);
+            Close();
+            return;
+        }
+        if (PageWaitOver()) HandOver();
+        return;
+    }
     // Once the router has hung up nothing more can be typed, nor will anything come: what it
     // said before is judged at once.
     if (connectionLost_ || loginCursor_ > text::Length(loginScript_)) {
@@ -182,9 +219,31 @@ void TLoginDlg::Judge() {
 }
 
 void TLoginDlg::Succeed() {
+    // The login keeps the router's text until the page settings are answered: their prompts,
+    // late on a slow line, would otherwise end the first listing before its reply has come.
+    pageReply_.clear();
+    pageWait_ = true;
+    pageSentAt_ = lastTextAt_ = Loop().Now();
+    channel_.SendToDevice(kPageOff);
+    if (!pageWait_) return;  // a reply that came at once has handed over already
+    Timer1.SetEnabled(true);
+}
+
+bool TLoginDlg::PageWaitOver() const {
+    if (Answered(pageReply_, 2)) return true;
+    const std::int64_t now = Loop().Now();
+    if (now - pageSentAt_ >= kPageWaitLimitMs) return true;
+    // Nothing at all, or a last line that is whole (ended, or a prompt), then a quiet line.
+    const bool lineEnded = pageReply_.empty() || Answered(pageReply_, 1) ||
+                           (pageReply_.size() >= 2 && pageReply_.compare(pageReply_.size() - 2, 2, "\r\n") == 0);
+    return lineEnded && now - lastTextAt_ >= kPageQuietMs;
+}
+
+void TLoginDlg::HandOver() {
+    Timer1.SetEnabled(false);
+    pageWait_ = false;
     loginActive_ = false;
     screen_.SetCursor(Cursor::Default);
-    channel_.SendToDevice(kPageOff);
     // The status window hides this one as it shows itself; the channel stays open for it.
     if (loginHost_) loginHost_->ShowStatusDlg();
     screen_.SetCursor(Cursor::HourGlass);
@@ -200,6 +259,7 @@ void TLoginDlg::Fail(const char* caption, const char* text) {
 
 void TLoginDlg::StopLogin() {
     Timer1.SetEnabled(false);
+    pageWait_ = false;
     loginActive_ = false;
 }
 

@@ -5,6 +5,7 @@
 // everything received. On success it turns the router's pager off, shows the status window
 // and starts the install; on failure it says why and lets the operator try again or closes.
 
+#include <cstdint>
 #include <string>
 
 #include "console/ConnectionChoice.h"
@@ -31,6 +32,12 @@ public:
     static constexpr int kSerialInterval = 1500;
     // Sent at once after the login: no pager prompt may interrupt a reply.
     static constexpr const char* kPageOff = "set port page=0\r\nset asyn page=0\r\n";
+    // The status window takes over once the router has answered both page settings (a prompt
+    // back for each), so that none of their text is left for the install's first reply; a
+    // router that prints no prompt there hands over after kPageQuietMs without text (its last
+    // line ended), any router after kPageWaitLimitMs.
+    static constexpr int kPageQuietMs = 10000;
+    static constexpr int kPageWaitLimitMs = 60000;
 
     // The failures, by the message table's numbers.
     static constexpr const char* kCommCaption = "通信エラー";
@@ -94,13 +101,18 @@ public:
     void Timer1Timer();
 
     // The console channel's side.
-    void AppendLoginState(const std::string& text) override { loginState_ += text; }
+    void AppendLoginState(const std::string& text) override;
+    // What the router answered to the page settings so far (the hand-over waits for it).
+    const std::string& PageReply() const { return pageReply_; }
     void StopLogin() override;
     void LoginConnectionLost() override { connectionLost_ = true; }
 
 private:
     void Judge();
     void Succeed();
+    // The page settings' replies are in, or the wait is over: the status window takes over.
+    bool PageWaitOver() const;
+    void HandOver();
     // Clean-up after a failure, then the box.
     void Fail(const char* caption, const char* text);
     void SetControlsEnabled(bool enabled);
@@ -128,4 +140,9 @@ private:
     bool serialPath_ = false;
     // The router hung up or the line died during this attempt: the next tick judges.
     bool connectionLost_ = false;
+    // Between the page settings and the hand-over: their replies go to pageReply_.
+    bool pageWait_ = false;
+    std::string pageReply_;
+    std::int64_t pageSentAt_ = 0;
+    std::int64_t lastTextAt_ = 0;
 };

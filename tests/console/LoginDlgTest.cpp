@@ -16,6 +16,9 @@
 namespace {
 
 const std::string kPageOff = "set port page=0\r\nset asyn page=0\r\n";
+const std::string kPortAnswer = "set port page=0\r\n\r\nOperation successful.\r\n\r\nManager > ";
+const std::string kAsynAnswer = "set asyn page=0\r\n\r\nOperation successful.\r\n\r\nManager > ";
+const std::string kPageAnswer = kPortAnswer + kAsynAnswer;
 
 // The router's side: what it was typed, with the virtual time of each piece, and what it
 // answers once the password line has come.
@@ -31,6 +34,12 @@ public:
                 typed.push_back({loop_.Now(), got});
                 ++lines;
                 if (lines == answerAfter && !answer.empty()) conn_->Send(answer);
+                // Each piece of the reply to the page settings leaves so many ms after them.
+                if (got == kPageOff)
+                    for (const auto& [delay, text] : pageAnswer)
+                        loop_.AddTimer(loop_.Now() + delay, [this, text = text] {
+                            if (conn_) conn_->Send(text);
+                        });
             };
             conn_->OnDisconnect = [this] { closedByPeer = true; };
         };
@@ -46,6 +55,7 @@ public:
     std::vector<Piece> typed;
     std::string answer;
     int answerAfter = 4;  // the password line
+    std::vector<std::pair<std::int64_t, std::string>> pageAnswer = {{0, kPageAnswer}};
     int lines = 0;
     int connections = 0;
     bool closedByPeer = false;
@@ -162,6 +172,73 @@ TEST(LoginDlgIp, FourLinesOnePerSecondAndTheJudgementAtTheFifth) {
     for (const auto& p : t.router.typed) typed.push_back({p.at, p.text});
     EXPECT_EQ(typed, (std::vector<std::pair<std::int64_t, std::string>>{
                          {1000, "\r\n"}, {2000, "\r\n"}, {3000, "manager\r\n"}, {4000, "friend\r\n"}, {5000, kPageOff}}));
+}
+
+// The install's first command goes out only once the page settings are answered: their late
+// prompts must not land in the first listing's buffer. A router that prints no prompt there, or
+// nothing, is waited for only while its line is quiet, and no router for longer than a minute.
+TEST(LoginDlgIp, TheInstallWaitsForThePageSettingsReplies) {
+    struct PageCase {
+        const char* name;
+        std::vector<std::pair<std::int64_t, std::string>> pieces;  // ms after the page settings
+        std::int64_t handOver;                                    // ms after the page settings
+    };
+    const PageCase cases[] = {
+        {"AtOnce", {{0, kPageAnswer}}, 0},
+        {"SecondPromptLate", {{0, kPortAnswer}, {3000, "set asyn page=0\r\n"}, {7000, "\r\nOperation successful.\r\n\r\nManager > "}}, 7000},
+        {"BothLateInPieces", {{2000, kPortAnswer.substr(0, 20)}, {4000, kPortAnswer.substr(20) + kAsynAnswer}}, 4000},
+        {"NoPromptAfterThem", {{0, "set port page=0\r\n\r\nOperation successful.\r\n"}, {500, "set asyn page=0\r\n\r\nOperation successful.\r\n"}},
+         1000 + TLoginDlg::kPageQuietMs},  // the first tick of the login's timer after the quiet period
+        {"NoAnswer", {}, TLoginDlg::kPageQuietMs},
+        {"OnePromptForBoth", {{0, "\r\nManager > "}}, TLoginDlg::kPageQuietMs},
+        {"CutInTheMiddleOfALine", {{0, "set port page=0\r\n\r\nOperation succ"}}, TLoginDlg::kPageWaitLimitMs},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Login t;
+        t.router.answer = "\r\nManager > ";
+        t.router.pageAnswer = c.pieces;
+        std::int64_t shownAt = -1;
+        t.host.onShow = [&] {
+            shownAt = t.loop.Now();
+            EXPECT_EQ(t.host.timer1Starts, 0) << "the window first, then the install";
+            t.dlg.Hide();
+        };
+        t.Ok("manager", "friend");
+        t.loop.RunUntilFor([&] { return t.host.statusShown > 0; }, 5000 + 2 * TLoginDlg::kPageWaitLimitMs);
+        t.loop.RunFor(TLoginDlg::kPageWaitLimitMs);
+        ASSERT_EQ(t.router.typed.size(), 5u);
+        EXPECT_EQ(t.router.typed[4].text, kPageOff);
+        EXPECT_EQ(shownAt - t.router.typed[4].at, c.handOver);
+        EXPECT_EQ(t.host.statusShown, 1);
+        EXPECT_EQ(t.host.timer1Starts, 1);
+        EXPECT_TRUE(t.op.Boxes().empty());
+        EXPECT_FALSE(t.dlg.Timer1.Enabled());
+        EXPECT_EQ(t.op.GetCursor(), Cursor::HourGlass);
+        std::string all;
+        for (const auto& p : c.pieces) all += p.second;
+        EXPECT_EQ(t.dlg.PageReply(), all) << "kept by the login";
+        EXPECT_EQ(t.host.resultText, "") << "nothing of it for the install's first reply";
+        EXPECT_EQ(t.dlg.LoginState(), "\r\nManager > ");
+    }
+}
+
+// A router that hangs up after the page settings leaves nothing to install over.
+TEST(LoginDlgIp, AHangUpBeforeThePageSettingsAreAnsweredEndsTheLogin) {
+    Login t;
+    t.router.answer = "\r\nManager > ";
+    t.router.pageAnswer = {{0, kPortAnswer}};
+    t.Ok("manager", "friend");
+    t.loop.RunFor(5500);
+    t.router.Drop();
+    t.loop.RunFor(5000);
+    ASSERT_EQ(t.op.Boxes().size(), 1u);
+    EXPECT_EQ(t.op.Boxes()[0].text, TLoginDlg::kMessage1);
+    EXPECT_EQ(t.host.statusShown, 0);
+    EXPECT_EQ(t.host.timer1Starts, 0);
+    EXPECT_FALSE(t.dlg.Visible());
+    EXPECT_FALSE(t.dlg.LoginActive());
+    EXPECT_EQ(t.op.GetCursor(), Cursor::Default);
 }
 
 TEST(LoginDlgIp, ARetryIsJudgedBehindTheOldTranscript) {
