@@ -85,3 +85,22 @@ TEST(ReplyForms, SystemFlashAndInstallForms) {
         EXPECT_EQ(TGlobalMethod::GetFlashInfoValue(r.Command("sh flash"), "est compaction time"), "120 seconds");
     }
 }
+
+// Routers that print no prompt after a message of their own or for an empty line; a line end
+// written "\n" in a load failure and a pause place.
+TEST(ReplyForms, PromptsLeftOutAndLineEndsInTexts) {
+    LoggedIn r(std::string(kFlash) +
+               "[router]\nnotice_prompt = off\nempty_line_prompt = off\n"
+               "[faults]\nload_error = failed\nload_error_text = File transfer failed.\\nError: no reason.\n"
+               "pause_after = File transfer failed.\\n\npause = 4000\n");
+    r.client->Take();
+    r.client->Send("\r\nload file=x.rez server=127.0.0.1 dest=flash\r\n");
+    ASSERT_TRUE(r.client->WaitFor("File transfer failed.\r\n"));
+    // No prompt for the empty line: the echo follows the line end directly.
+    EXPECT_EQ(r.client->text.rfind("\r\nload file=x.rez", 0), 0u) << r.client->text;
+    r.loop.RunFor(3000);
+    EXPECT_TRUE(EndsIn(r.client->text, "File transfer failed.\r\n")) << "held at the line end";
+    r.loop.RunFor(1500);
+    // The message's last line ends the output: no prompt after it.
+    EXPECT_TRUE(EndsIn(r.client->text, "\r\nFile transfer failed.\r\nError: no reason.\r\n")) << r.client->text;
+}
