@@ -25,6 +25,7 @@ public:
     int okClicks = 0;
     std::string edited;
     int progress = 0;
+    std::vector<std::string> ways{"TELNET", "シリアル"};
 };
 
 const FormSpec& SampleSpec() {
@@ -46,7 +47,7 @@ FormBinding SampleBinding(SampleForm& m) {
     b["eName"].Text = [&m] { return m.name; };
     b["eName"].OnTextEdited = [&m](const std::string& t) { m.edited = t; };
     b["bOK"].OnClick = [&m] { ++m.okClicks; };
-    b["rgWay"].Items = [] { return std::vector<std::string>{"TELNET", "シリアル"}; };
+    b["rgWay"].Items = [&m] { return m.ways; };
     b["rgWay"].ItemIndex = [&m] { return m.choice; };
     b["rgWay"].OnSelect = [&m](int i) { m.choice = i; };
     b["mLog"].Text = [&m] { return m.log; };
@@ -157,6 +158,12 @@ TEST(FormWindow, TheOperatorsInputReachesTheModelAndTheModelsStateTheControls) {
 
     ::SendMessageW(view.RadioButtons("rgWay")[1], BM_CLICK, 0, 0);
     EXPECT_EQ(form.choice, 1);
+    // Items that change are made again.
+    form.ways = {"A", "B", "C"};
+    form.Changed();
+    ASSERT_EQ(view.RadioButtons("rgWay").size(), 3u);
+    EXPECT_EQ(Text(view.RadioButtons("rgWay")[2]), "C");
+    EXPECT_EQ(::SendMessageW(view.RadioButtons("rgWay")[1], BM_GETCHECK, 0, 0), BST_CHECKED);
 
     // Enter presses the button that has the focus, through the loop's dialog keys.
     ::SetFocus(view.Control("bOK"));

@@ -83,6 +83,15 @@ void RegisterFormClass() {
     (void)once;
 }
 
+// The program's windows, the one active last at the back: where the keyboard goes when the
+// active window hides or a box closes after its window went.
+std::vector<HWND> activationOrder;
+
+void Activated(HWND h) {
+    activationOrder.erase(std::remove(activationOrder.begin(), activationOrder.end(), h), activationOrder.end());
+    activationOrder.push_back(h);
+}
+
 bool IsFormWindow(HWND h) {
     wchar_t cls[32];
     return ::GetClassNameW(h, cls, 32) && std::wstring(cls) == kFormClass;
@@ -121,6 +130,18 @@ DWORD BaseStyle(const ControlSpec& c, bool firstOfGroup = true) {
 
 }  // namespace
 
+bool ActivateLastWindow(HWND__* except) {
+    for (auto it = activationOrder.rbegin(); it != activationOrder.rend(); ++it) {
+        HWND h = *it;
+        if (h != except && ::IsWindow(h) && ::IsWindowVisible(h) && ::IsWindowEnabled(h)) {
+            ::SetForegroundWindow(h);
+            ::SetActiveWindow(h);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::wstring ChooseFontFace(const std::string& face) {
     // Looking through the system's fonts takes a while; every window asks for the same face.
     static std::map<std::string, std::wstring> chosen;
@@ -147,6 +168,7 @@ struct FormWindow::Item {
     HWND hwnd = nullptr;
     unsigned id = 0;
     std::vector<HWND> radios;  // RadioGroup: one per item
+    std::vector<std::string> items;  // the lines or buttons shown
     bool itemsMade = false;
     bool ownerDrawn = false;   // wrapped labels and images are drawn by the view
     bool ownAnimation = false; // the program's own copy animation, where the system has none
@@ -527,13 +549,19 @@ void FormWindow::RefreshItem(Item& item) {
     if (b) {
         if (b->Enabled) enabled = enabled && b->Enabled();
         if (b->Visible) visible = b->Visible();
-        if (b->Items && !item.itemsMade) {
+        std::vector<std::string> lines;
+        if (b->Items) lines = b->Items();
+        // Made again whenever they differ from those shown (a port list changes between shows).
+        if (b->Items && (!item.itemsMade || lines != item.items)) {
             item.itemsMade = true;
-            const std::vector<std::string> lines = b->Items();
+            item.items = lines;
             if (c.kind == ControlKind::List) {
+                ::SendMessageW(item.hwnd, CB_RESETCONTENT, 0, 0);
                 for (const std::string& line : lines)
                     ::SendMessageW(item.hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(line).c_str()));
             } else if (c.kind == ControlKind::RadioGroup) {
+                for (HWND r : item.radios) ::DestroyWindow(r);
+                item.radios.clear();
                 HINSTANCE module = ::GetModuleHandleW(nullptr);
                 for (std::size_t i = 0; i < lines.size(); ++i) {
                     DWORD style = BaseStyle(c, i == 0) | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_NOTIFY;
@@ -741,10 +769,14 @@ void FormWindow::OnFormEvent(FormEvent e) {
             ApplyFocusRequest(true);
             FocusFirst();
             break;
-        case FormEvent::Hidden:
+        case FormEvent::Hidden: {
+            const bool wasActive = ::GetActiveWindow() == window_;
             SetModalOthers(false);
             ::ShowWindow(window_, SW_HIDE);
+            // The program's window active before this one takes the keyboard.
+            if (wasActive) ActivateLastWindow(window_);
             break;
+        }
         case FormEvent::Changed:
             Refresh();
             ApplyFocusRequest(false);
@@ -899,6 +931,7 @@ std::intptr_t FormWindow::WindowMessage(unsigned msg, std::uintptr_t wp, std::in
         case WM_ACTIVATE:
             // The control that had the focus gets it back when the window is active again
             // (after a box, or another program).
+            if (LOWORD(wp) != WA_INACTIVE) Activated(window_);
             if (LOWORD(wp) == WA_INACTIVE) {
                 HWND focus = ::GetFocus();
                 if (focus && ::IsChild(window_, focus)) ::SetPropW(window_, kFocusProp, focus);
@@ -929,6 +962,8 @@ std::intptr_t FormWindow::WindowMessage(unsigned msg, std::uintptr_t wp, std::in
             return 0;
         }
         case WM_DESTROY:
+            activationOrder.erase(std::remove(activationOrder.begin(), activationOrder.end(), window_),
+                                  activationOrder.end());
             ::RemovePropW(window_, kFocusProp);
             break;
         default: break;

@@ -92,6 +92,10 @@ private:
     bool centred_ = false;
 };
 
+// Activates the program's window that was active last, other than except, and gives it the
+// keyboard; false when none is shown.
+bool ActivateLastWindow(HWND__* except = nullptr);
+
 // The face name a window's font gets: face where the system has it, else the system's
 // Japanese UI face (or its message font where it has none). ChooseFontFace looks once per
 // face and keeps the answer.

@@ -5,6 +5,7 @@
 #undef MessageBox
 
 #include "platform/text/WinText.h"
+#include "platform/ui/win32/FormWindow.h"
 
 namespace {
 
@@ -87,7 +88,12 @@ bool BringModalToFront() {
 FocusReturn::FocusReturn() : active_(::GetActiveWindow()), focus_(::GetFocus()) {}
 
 FocusReturn::~FocusReturn() {
-    if (!active_ || !::IsWindow(active_) || !::IsWindowVisible(active_)) return;
+    // The window that was active has gone meanwhile, or none was: the program's window that
+    // was active last takes the keyboard.
+    if (!active_ || !::IsWindow(active_) || !::IsWindowVisible(active_)) {
+        ActivateLastWindow();
+        return;
+    }
     ::SetActiveWindow(active_);
     if (focus_ && ::IsWindow(focus_) && ::IsWindowEnabled(focus_) && ::IsWindowVisible(focus_))
         ::SetFocus(focus_);
