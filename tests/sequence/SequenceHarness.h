@@ -14,8 +14,9 @@
 //
 // Start() does what the connection and login windows do before the sequence: Timer2's step
 // period for the path (1000 ms IP, 1500 ms serial), the channel opened, the login lines typed
-// one per period and judged, "set port page=0\r\nset asyn page=0\r\n", the status window
-// shown, the hourglass, Timer1 enabled. The main window (seqtest::MainWindow) asks the exit
+// one per period and judged, "set port page=0\r\nset asyn page=0\r\n" and their replies kept
+// by the login until both prompts are back, the status window shown, the hourglass, Timer1
+// enabled. The main window (seqtest::MainWindow) asks the exit
 // question as the program's main window does and keeps, instead of writing files, what the
 // logs would hold. On the serial path the loop waits in real time for bytes on their way
 // through the port's threads before its clock jumps, so both paths run the same in virtual time.
@@ -37,6 +38,7 @@
 #include "Router.h"
 #include "Scenario.h"
 #include "console/ConsoleChannel.h"
+#include "console/uLoginDlg.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/VirtualLoop.h"
 #include "platform/ui/ScriptedOperator.h"
@@ -216,9 +218,17 @@ public:
         loop.RunUntilFor([&] { return EndsIn(login.state, "> ") || EndsIn(login.state, ": "); }, 10 * 60 * 1000);
         const std::string& t = login.state;
         const char judged = t.empty() ? '\0' : t.size() == 1 ? t[0] : t[t.size() - 2];
-        login.active = false;
-        if (judged != '>') return false;
+        if (judged != '>') {
+            login.active = false;
+            return false;
+        }
+        // The login keeps the page settings' replies and hands over once both prompts are back
+        // (a router without them: after the login's quiet period).
+        const std::size_t mark = login.state.size();
         Send("set port page=0\r\nset asyn page=0\r\n");
+        loop.RunUntilFor([&] { return PromptLines(login.state.substr(mark)) >= 2 && EndsIn(login.state, "> "); },
+                         TLoginDlg::kPageQuietMs);
+        login.active = false;
         status.ShowStatusDlg();
         op.SetCursor(Cursor::HourGlass);
         shownAt = loop.Now();
@@ -296,6 +306,17 @@ private:
         return n;
     }
     void Send(const std::string& text) { link.SendToDevice(text); }
+    static int PromptLines(const std::string& t) {
+        int n = 0;
+        for (std::size_t from = 0; from <= t.size();) {
+            std::size_t end = t.find("\r\n", from);
+            if (end == std::string::npos) end = t.size();
+            const std::size_t mark = t.find("> ", from);
+            if (mark != std::string::npos && mark + 2 <= end) ++n;
+            from = end + 2;
+        }
+        return n;
+    }
     static bool EndsIn(const std::string& t, const char* end) {
         const std::size_t n = std::char_traits<char>::length(end);
         return t.size() >= n && t.compare(t.size() - n, n, end) == 0;
