@@ -94,5 +94,5 @@ int main(int argc, char** argv) {
 
     program.Start();
     program.Run();
-    return 0;
+    return program.ExitStatus();
 }
