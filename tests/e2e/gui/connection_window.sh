@@ -4,23 +4,16 @@
 # retry field; Cancel and the exit question end the program cleanly.
 . "$(dirname "$0")/lib.sh"
 
-gui_start --telnet-port 2323 --tftp-port 6969 "$GUI_SOURCE/examples/package/vx500-240.ini"
-gui_wait_window 製品の選択
-gui_click_button 製品の選択 次へ
-gui_wait_window インストール内容
-gui_click_button インストール内容 次へ
-gui_wait_window インストール方法の選択
+gui_walk_to_connection --telnet-port 2323 --tftp-port 6969 "$GUI_SOURCE/examples/package/vx500-240.ini"
 
 # The address field: letters and blanks are dropped, Enter runs OK, the bad text comes back
 # selected, so that typing replaces it.
-gui_click インストール方法の選択 244 132
-gui_type "1.2a. 3."
-gui_key Return
+gui_enter_address "1.2a. 3."
 gui_answer_box 入力エラー Return
 gui_type "0.0.0.0"
 gui_key Return
 gui_answer_box 入力エラー Return
-[ "$(gui_focused_title)" = インストール方法の選択 ] || gui_fail "the focus did not come back to the connection window"
+gui_expect_focus インストール方法の選択
 
 # The serial path enables its settings button.
 gui_click インストール方法の選択 30 92

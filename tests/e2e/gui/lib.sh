@@ -32,6 +32,26 @@
 #                                 STATUS (default 0) and wrote nothing to stderr
 #   gui_shot TITLE FILE           saves a picture of the window (needs xwd and netpbm)
 #   gui_fail TEXT                 ends the scenario with TEXT and the report
+#   gui_expect_focus TITLE        fails unless the window TITLE has the keyboard focus
+#
+# The walk through the wizard that most scenarios share:
+#   gui_start_router SCENARIO     starts the build's simulated router (tools/routersim beside
+#                                 the program) with the router scenario file SCENARIO, telnet on
+#                                 127.0.0.2, on free high ports, and sets GUI_TELNET_PORT and
+#                                 GUI_TFTP_PORT (the port the program is to serve TFTP on); the
+#                                 router's flash is GUI_WORK/flash, its stderr
+#                                 GUI_WORK/routersim.err; it is ended with the scenario
+#   gui_walk_to_connection ARGS...  starts the program with ARGS, presses 次へ in the package
+#                                 and the plan window and waits for the connection window
+#   gui_enter_address TEXT        clicks the connection window's address field, types TEXT and
+#                                 presses Enter (OK)
+#   gui_log_in PASSWORD           waits for the login window, types PASSWORD into its password
+#                                 field (which has the focus) and presses Enter
+#   gui_walk_to_status [PACKAGE]  the whole walk against the router of gui_start_router: starts
+#                                 the program on its ports with PACKAGE (the example VX500
+#                                 package by default), through the connection window with the
+#                                 router's address and the login with its password, and waits
+#                                 for the status window
 #
 # Needs Xvfb and xdotool (scripts/bootstrap installs both). No window manager runs: windows
 # stand where the program puts them, and the program itself hands the keyboard focus on.
@@ -49,11 +69,18 @@ GUI_STATUS=
 GUI_WINDOW=
 GUI_AGAIN_STATUS=
 GUI_AGAIN_ERR=
+GUI_ROUTER_PID=
+GUI_TELNET_PORT=
+GUI_TFTP_PORT=
 
 _gui_cleanup() {
     if [ -n "$GUI_PID" ] && kill -0 "$GUI_PID" 2>/dev/null; then
         kill "$GUI_PID" 2>/dev/null
         wait "$GUI_PID" 2>/dev/null
+    fi
+    if [ -n "$GUI_ROUTER_PID" ]; then
+        kill "$GUI_ROUTER_PID" 2>/dev/null
+        wait "$GUI_ROUTER_PID" 2>/dev/null
     fi
     if [ -n "$GUI_XVFB_PID" ]; then
         kill "$GUI_XVFB_PID" 2>/dev/null
@@ -241,4 +268,64 @@ gui_expect_exit() {
 gui_shot() {
     gui_wait_window "$1"
     xwd -id "$GUI_WINDOW" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$2"
+}
+
+gui_expect_focus() {
+    local has
+    has=$(gui_focused_title)
+    [ "$has" = "$1" ] || gui_fail "'$has' has the focus, not '$1'"
+}
+
+gui_start_router() {
+    local routersim
+    routersim="$(dirname "$GUI_PROGRAM")/tools/routersim/routersim"
+    [ -x "$routersim" ] || gui_fail "no simulated router at $routersim"
+    mkdir -p "$GUI_WORK/flash"
+    # High ports, no privileges; another test may hold the ones picked, so a few tries.
+    for _ in 1 2 3 4 5; do
+        GUI_TELNET_PORT=$((20000 + RANDOM % 20000))
+        GUI_TFTP_PORT=$((GUI_TELNET_PORT + 1))
+        "$routersim" --scenario "$1" --listen "127.0.0.2:$GUI_TELNET_PORT" --tftp-port "$GUI_TFTP_PORT" \
+            --tftp-server 127.0.0.1 --flash-dir "$GUI_WORK/flash" 2>"$GUI_WORK/routersim.err" &
+        GUI_ROUTER_PID=$!
+        for _ in $(seq 50); do
+            grep -q "listening on" "$GUI_WORK/routersim.err" 2>/dev/null && return 0
+            kill -0 "$GUI_ROUTER_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$GUI_ROUTER_PID" 2>/dev/null
+        wait "$GUI_ROUTER_PID" 2>/dev/null
+        GUI_ROUTER_PID=
+    done
+    gui_fail "the simulated router did not start with $1"
+}
+
+gui_walk_to_connection() {
+    gui_start "$@"
+    gui_wait_window 製品の選択
+    gui_click_button 製品の選択 次へ
+    gui_wait_window インストール内容
+    gui_click_button インストール内容 次へ
+    gui_wait_window インストール方法の選択
+}
+
+gui_enter_address() {
+    gui_click インストール方法の選択 244 132
+    gui_type "$1"
+    gui_key Return
+}
+
+gui_log_in() {
+    gui_wait_window ﾛｸﾞｲﾝ
+    gui_type "$1"
+    gui_key Return
+}
+
+gui_walk_to_status() {
+    [ -n "$GUI_ROUTER_PID" ] || gui_fail "gui_walk_to_status needs the router of gui_start_router"
+    gui_walk_to_connection --telnet-port "$GUI_TELNET_PORT" --tftp-port "$GUI_TFTP_PORT" \
+        "${1:-$GUI_SOURCE/examples/package/vx500-240.ini}"
+    gui_enter_address 127.0.0.2
+    gui_log_in friend
+    GUI_WAIT=60 gui_wait_window インストール状況
 }
