@@ -110,6 +110,8 @@ void TLoginDlg::bOKClick() {
     loginScript_ += userName_ + "\r\n" + userPass_ + "\r\n";
     loginCursor_ = 1;
     connectionLost_ = false;
+    answerFrom_ = loginState_.size();
+    judgeTickAt_ = -1;
 
     if (!serialPath_) {
         Timer1.SetInterval(kIpInterval);
@@ -164,8 +166,15 @@ void TLoginDlg::Timer1Timer() {
     }
     // Once the router has hung up nothing more can be typed, nor will anything come: what it
     // said before is judged at once.
-    if (connectionLost_ || loginCursor_ > text::Length(loginScript_)) {
+    if (connectionLost_) {
         Judge();
+        return;
+    }
+    if (loginCursor_ > text::Length(loginScript_)) {
+        // A whole answer is judged at once; one still coming is waited for, up to a bound.
+        const std::int64_t now = Loop().Now();
+        if (judgeTickAt_ < 0) judgeTickAt_ = now;
+        if (AnswerWhole() || now - judgeTickAt_ >= kAnswerWaitMs) Judge();
         return;
     }
     // One line, with its CR LF, per tick.
@@ -173,6 +182,8 @@ void TLoginDlg::Timer1Timer() {
     const int b = TGlobalMethod::PosFrom("\r\n", loginScript_, loginCursor_);
     const std::string line = text::Copy(loginScript_, loginCursor_, b + 1 - loginCursor_ + 1);
     loginCursor_ = b + 2;
+    // What the router printed before the last line (its password prompt) answers nothing yet.
+    if (loginCursor_ > text::Length(loginScript_)) answerFrom_ = loginState_.size();
     try {
         channel_.SendToDevice(line);
     } catch (const EMyCommError&) {
@@ -180,6 +191,13 @@ void TLoginDlg::Timer1Timer() {
         if (!serialPath_) throw;
         connectionLost_ = true;
     }
+}
+
+bool TLoginDlg::AnswerWhole() const {
+    const std::string& t = loginState_;
+    if (t.size() <= answerFrom_ || t.size() < 2) return false;
+    const std::string end = t.substr(t.size() - 2);
+    return end == ": " || end == "> ";
 }
 
 void TLoginDlg::Judge() {

@@ -1,8 +1,8 @@
 #pragma once
 // TLoginDlg: the login window. It takes the router's user name and password, opens the
 // console channel over the chosen path, types four lines into the router's command line, one
-// per tick of Timer1, and judges the router's answer by the character before the last of
-// everything received. On success it turns the router's pager off, shows the status window
+// per tick of Timer1, and judges the router's answer, once it is whole, by the character before
+// the last of everything received. On success it turns the router's pager off, shows the status window
 // and starts the install; on failure it says why and lets the operator try again or closes.
 
 #include <cstdint>
@@ -38,6 +38,11 @@ public:
     // line ended), any router after kPageWaitLimitMs.
     static constexpr int kPageQuietMs = 10000;
     static constexpr int kPageWaitLimitMs = 60000;
+    // A router slow to check a password prints its prompt seconds after the password line. The
+    // judgement's tick judges at once when the answer is whole (text came after the password and
+    // the transcript ends in a prompt, ": " or "> "); otherwise the following ticks wait for it,
+    // and the first tick kAnswerWaitMs after that one judges whatever has come by then.
+    static constexpr int kAnswerWaitMs = 10000;
 
     // The failures, by the message table's numbers.
     static constexpr const char* kCommCaption = "通信エラー";
@@ -108,6 +113,8 @@ public:
     void LoginConnectionLost() override { connectionLost_ = true; }
 
 private:
+    // The router's answer to the password has come and ends in a prompt.
+    bool AnswerWhole() const;
     void Judge();
     void Succeed();
     // The page settings' replies are in, or the wait is over: the status window takes over.
@@ -140,6 +147,10 @@ private:
     bool serialPath_ = false;
     // The router hung up or the line died during this attempt: the next tick judges.
     bool connectionLost_ = false;
+    // Length of the transcript when the password line went out, and the time of the first tick
+    // that could judge (-1 before it).
+    std::size_t answerFrom_ = 0;
+    std::int64_t judgeTickAt_ = -1;
     // Between the page settings and the hand-over: their replies go to pageReply_.
     bool pageWait_ = false;
     std::string pageReply_;

@@ -34,6 +34,12 @@ public:
                 typed.push_back({loop_.Now(), got});
                 ++lines;
                 if (lines == answerAfter && !answer.empty()) conn_->Send(answer);
+                // Each piece of a late answer leaves so many ms after the line it answers.
+                if (lines == lateAfter)
+                    for (const auto& [delay, text] : late)
+                        loop_.AddTimer(loop_.Now() + delay, [this, text = text] {
+                            if (conn_) conn_->Send(text);
+                        });
                 // Each piece of the reply to the page settings leaves so many ms after them.
                 if (got == kPageOff)
                     for (const auto& [delay, text] : pageAnswer)
@@ -55,6 +61,8 @@ public:
     std::vector<Piece> typed;
     std::string answer;
     int answerAfter = 4;  // the password line
+    std::vector<std::pair<std::int64_t, std::string>> late;
+    int lateAfter = 4;
     std::vector<std::pair<std::int64_t, std::string>> pageAnswer = {{0, kPageAnswer}};
     int lines = 0;
     int connections = 0;
@@ -95,7 +103,7 @@ struct Login {
         loop.Invoke([&] { dlg.bOKClick(); });
     }
     // Runs until the judgement has been made (Timer1 stopped) or maxMs have passed.
-    void Run(std::int64_t maxMs = 10000) {
+    void Run(std::int64_t maxMs = 20000) {
         loop.RunUntilFor([&] { return !dlg.Timer1.Enabled(); }, maxMs);
         loop.RunPending();
     }
@@ -117,7 +125,7 @@ TEST(LoginDlgIp, TheLastPromptDecides) {
         {"\r\nThis device is locked, try again in 15 minutes\r\n\r\nlogin: ", "ログインエラー", TLoginDlg::kMessage3,
          false},
         {"", "通信エラー", TLoginDlg::kMessage1, false},
-        {">", "", "", false},  // one character: judged by itself
+        {">", "", "", false},  // one character: judged by itself, once the wait for more is over
     };
     for (const Outcome& c : cases) {
         SCOPED_TRACE(c.transcript);
@@ -125,6 +133,7 @@ TEST(LoginDlgIp, TheLastPromptDecides) {
         t.router.answer = c.transcript;
         t.Ok("manager", "friend");
         t.Run();
+        EXPECT_FALSE(t.dlg.Timer1.Enabled());
         EXPECT_EQ(t.dlg.LoginState(), c.transcript);
         EXPECT_FALSE(t.dlg.LoginActive());
         const bool success = std::string(c.caption).empty();
@@ -172,6 +181,77 @@ TEST(LoginDlgIp, FourLinesOnePerSecondAndTheJudgementAtTheFifth) {
     for (const auto& p : t.router.typed) typed.push_back({p.at, p.text});
     EXPECT_EQ(typed, (std::vector<std::pair<std::int64_t, std::string>>{
                          {1000, "\r\n"}, {2000, "\r\n"}, {3000, "manager\r\n"}, {4000, "friend\r\n"}, {5000, kPageOff}}));
+}
+
+// A router slow to check the password answers seconds after it. The judgement waits, tick by
+// tick, while the answer has no prompt at its end, and judges whatever has come once
+// kAnswerWaitMs more have passed; a whole answer is judged at the usual fifth tick.
+TEST(LoginDlgIp, TheJudgementWaitsForAWholeAnswerToThePassword) {
+    const std::int64_t bound = 5000 + TLoginDlg::kAnswerWaitMs;
+    const std::string prompts = "\r\n\r\nlogin: manager\r\nPassword: ";  // up to the password
+    struct LateCase {
+        const char* name;
+        std::string before;  // after the user name line
+        std::string atOnce;  // after the password line
+        std::vector<std::pair<std::int64_t, std::string>> late;  // ms after the password line
+        const char* box;  // nullptr: logged in
+        std::int64_t earliest, latest;  // time of the judgement
+    };
+    const LateCase cases[] = {
+        {"WrongPasswordAtOnce", prompts, "\r\nLogin incorrect\r\n\r\nlogin: ", {}, TLoginDlg::kMessage4, 5000, 5000},
+        {"LockedAtOnce", prompts, "\r\nThis device is locked\r\n\r\nlogin: ", {}, TLoginDlg::kMessage3, 5000, 5000},
+        {"Prompt3sLate", prompts, "\r\n", {{3000, "\r\nManager > "}}, nullptr, 7000, 8000},
+        {"Prompt8sLate", prompts, "\r\n", {{8000, "\r\nManager > "}}, nullptr, 12000, 13000},
+        {"PromptInPieces", prompts, "\r\n", {{1500, "\r\nMana"}, {2500, "ger >"}, {3500, " "}}, nullptr, 7500, 8500},
+        {"WrongPassword3sLate", prompts, "\r\n", {{3000, "Login incorrect\r\n\r\nlogin: "}}, TLoginDlg::kMessage4, 7000, 8000},
+        // The password prompt came before the password: it answers nothing.
+        {"NoEchoPromptLate", prompts, "", {{3000, "\r\nManager > "}}, nullptr, 7000, 8000},
+        {"PromptAfterTheBound", prompts, "\r\n", {{12000, "\r\nManager > "}}, TLoginDlg::kMessage2, bound, bound},
+        {"TextWithoutAPrompt", prompts, "\r\nSession refused\r\n", {}, TLoginDlg::kMessage2, bound, bound},
+        // Judged by the last prompt there is, the password prompt.
+        {"NothingAfterThePassword", prompts, "", {}, TLoginDlg::kMessage4, bound, bound},
+        {"NothingAtAll", "", "", {}, TLoginDlg::kMessage1, bound, bound},
+    };
+    for (const LateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Login t;
+        t.router.answer = c.before;
+        t.router.answerAfter = 3;
+        if (!c.atOnce.empty()) t.router.late.push_back({0, c.atOnce});
+        for (const auto& piece : c.late) t.router.late.push_back(piece);
+        t.Ok("manager", "friend");
+        t.loop.RunUntilFor([&] { return !t.op.Boxes().empty() || t.router.typed.size() > 4; }, 2 * bound);
+        const std::int64_t judgedAt = t.loop.Now();
+        EXPECT_GE(judgedAt, c.earliest);
+        EXPECT_LE(judgedAt, c.latest);
+        t.Run();
+        if (!c.box) {
+            EXPECT_TRUE(t.op.Boxes().empty());
+            EXPECT_EQ(t.host.statusShown, 1);
+            ASSERT_EQ(t.router.typed.size(), 5u);
+            EXPECT_EQ(t.router.typed[4].text, kPageOff);
+            continue;
+        }
+        ASSERT_EQ(t.op.Boxes().size(), 1u);
+        EXPECT_EQ(t.op.Boxes()[0].text, c.box);
+        EXPECT_EQ(t.host.statusShown, 0);
+        EXPECT_EQ(t.router.typed.size(), 4u);
+    }
+}
+
+// A hang-up while the answer is awaited is judged at the next tick, on what came before it.
+TEST(LoginDlgIp, AHangUpWhileTheAnswerIsAwaitedIsJudgedAtTheNextTick) {
+    Login t;
+    t.router.answer = "\r\n";
+    t.Ok("manager", "friend");
+    t.loop.RunFor(6500);
+    EXPECT_TRUE(t.op.Boxes().empty());
+    t.router.Drop();
+    t.loop.RunUntilFor([&] { return !t.dlg.Timer1.Enabled(); }, 20000);
+    EXPECT_EQ(t.loop.Now(), 7000);
+    ASSERT_EQ(t.op.Boxes().size(), 1u);
+    EXPECT_EQ(t.op.Boxes()[0].text, TLoginDlg::kMessage2);
+    EXPECT_EQ(t.host.endedOnError, 0);
 }
 
 // The install's first command goes out only once the page settings are answered: their late
@@ -249,7 +329,8 @@ TEST(LoginDlgIp, ARetryIsJudgedBehindTheOldTranscript) {
     ASSERT_EQ(t.LastBox(), TLoginDlg::kMessage4);
     EXPECT_EQ(t.router.connections, 1);
 
-    // The second try gets nothing back at all: the old transcript still ends in ": ".
+    // The second try gets nothing back at all: once the wait for an answer is over, the old
+    // transcript is judged, and it still ends in ": ".
     t.router.answer.clear();
     t.Ok("manager", "friend");
     EXPECT_EQ(t.dlg.LoginCursor(), 1);

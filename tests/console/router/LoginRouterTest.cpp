@@ -124,8 +124,9 @@ TEST_P(LoginAgainstRouter, LogsInAndTurnsThePagerOff) {
     EXPECT_TRUE(t.RouterGot("set port page=0"));
     EXPECT_TRUE(t.RouterGot("set asyn page=0"));
     EXPECT_EQ(t.host.transcript.rfind(s, 0), 0u) << "the transcript holds the login's text too";
-    EXPECT_NE(t.host.resultText.find("Operation successful."), std::string::npos)
-        << "what follows the login goes to the sequence";
+    EXPECT_NE(t.dlg.PageReply().find("Operation successful."), std::string::npos)
+        << "the page settings' replies are kept by the login";
+    EXPECT_EQ(t.host.resultText, "") << "none of them for the install's first reply";
     EXPECT_EQ(t.host.endedOnError, 0);
 }
 
@@ -179,17 +180,61 @@ TEST_P(LoginAgainstRouter, ARouterThatGoesAwayDuringTheLoginIsJudgedByTheLogin) 
     EXPECT_NE(t.host.transcript.find("##===== Connection Lost ====="), std::string::npos) << t.host.transcript;
 }
 
-TEST(LoginAgainstRouterTelnet, ADropRightAfterTheLoginEndsTheRunInsteadOfWaitingForever) {
-    // The router hangs up at the page setting, the first command after the login.
+// A router slow to check a password: its answer leaves seconds after the password line (and the
+// line end it echoes at once). The login waits for it rather than judging the bare line end.
+TEST_P(LoginAgainstRouter, ARouterSlowToCheckThePasswordIsWaitedFor) {
+    struct SlowCase {
+        int pauseMs;
+        const char* password;
+        const char* box;  // nullptr: logged in
+    };
+    const SlowCase cases[] = {
+        {3000, "friend", nullptr},
+        {8000, "friend", nullptr},
+        {3000, "wrong", TLoginDlg::kMessage4},
+    };
+    for (const SlowCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pauseMs) + " ms, " + c.password);
+        RouterLogin t(std::string(kBase) + "[faults]\npause_after = Password: \\n\npause = " +
+                          std::to_string(c.pauseMs) + "\n",
+                      GetParam());
+        const std::int64_t interval = GetParam() ? 1500 : 1000;
+        const std::int64_t passwordAt = t.loop.Now() + 4 * interval;
+        std::int64_t judgedAt = -1;
+        t.host.onShow = [&] {
+            judgedAt = t.loop.Now();
+            t.dlg.Hide();
+        };
+        t.op.OnBox = [&](const auto&) {
+            if (judgedAt < 0) judgedAt = t.loop.Now();
+        };
+        t.Ok("manager", c.password);
+        t.RunToJudgement();
+        if (!c.box) {
+            EXPECT_TRUE(t.op.Boxes().empty()) << t.Texts()[0] << t.dlg.LoginState();
+            EXPECT_EQ(t.host.statusShown, 1);
+            EXPECT_TRUE(t.RouterGot("set port page=0"));
+        } else {
+            EXPECT_EQ(t.Texts(), std::vector<std::string>{c.box}) << t.dlg.LoginState();
+            EXPECT_EQ(t.host.statusShown, 0);
+        }
+        EXPECT_GE(judgedAt, passwordAt + c.pauseMs) << "not before the answer";
+        EXPECT_LE(judgedAt, passwordAt + c.pauseMs + 2 * interval);
+    }
+}
+
+TEST(LoginAgainstRouterTelnet, ADropAtThePageSettingsEndsTheLoginInsteadOfWaitingForever) {
+    // The router hangs up at the page setting, the first command after the login, before the
+    // status window has taken over: nothing to install over.
     RouterLogin t(std::string(kBase) + "[faults]\ndrop_at = set port\n", false);
     t.Ok("manager", "friend");
     t.RunToJudgement();
     t.loop.RunFor(2000);
-    EXPECT_EQ(t.host.statusShown, 1);
-    ASSERT_EQ(t.op.Boxes().size(), 1u);
-    EXPECT_EQ(t.op.Boxes()[0].text, ConsoleChannel::kCancelledText);
-    EXPECT_EQ(t.host.timersStopped, 1);
-    EXPECT_EQ(t.host.endedOnError, 1);
+    EXPECT_EQ(t.host.statusShown, 0);
+    EXPECT_EQ(t.Texts(), std::vector<std::string>{TLoginDlg::kMessage1});
+    EXPECT_EQ(t.host.timersStopped, 0);
+    EXPECT_EQ(t.host.endedOnError, 0);
+    EXPECT_FALSE(t.dlg.Visible());
     EXPECT_FALSE(t.channel.TelnetConnected());
 }
 

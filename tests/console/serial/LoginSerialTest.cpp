@@ -47,16 +47,19 @@ struct Outcome {
     const char* caption;
     const char* text;
     bool stays;
+    bool whole;  // ends in a prompt: judged at the fifth tick, else once the wait for more is over
 };
 
 TEST(LoginDlgSerial, TheLastPromptDecidesAfterFiveIntervalsOf1500Ms) {
     const Outcome cases[] = {
-        {"\r\nLogin incorrect\r\n\r\nlogin: ", "ログインエラー", TLoginDlg::kMessage4, true},
-        {"\r\nManager > ", "", "", false},
-        {"\r\nlogin:", "通信エラー", TLoginDlg::kMessage1, false},  // message 1 on this path
-        {"\r\nThis device is locked\r\n\r\nlogin: ", "ログインエラー", TLoginDlg::kMessage3, false},
-        {"", "通信エラー", TLoginDlg::kMessage1, false},
+        {"\r\nLogin incorrect\r\n\r\nlogin: ", "ログインエラー", TLoginDlg::kMessage4, true, true},
+        {"\r\nManager > ", "", "", false, true},
+        {"\r\nlogin:", "通信エラー", TLoginDlg::kMessage1, false, false},  // message 1 on this path
+        {"\r\nThis device is locked\r\n\r\nlogin: ", "ログインエラー", TLoginDlg::kMessage3, false, true},
+        {"", "通信エラー", TLoginDlg::kMessage1, false, false},
     };
+    // The first tick at least kAnswerWaitMs after the fifth.
+    const int waitTicks = (TLoginDlg::kAnswerWaitMs + 1499) / 1500;
     for (const Outcome& c : cases) {
         SCOPED_TRACE(c.transcript);
         SerialLogin t;
@@ -80,17 +83,27 @@ TEST(LoginDlgSerial, TheLastPromptDecidesAfterFiveIntervalsOf1500Ms) {
         EXPECT_TRUE(t.op.Boxes().empty());
         EXPECT_EQ(t.host.statusShown, 0);
         t.loop.RunFor(1);
-        EXPECT_FALSE(t.dlg.Timer1.Enabled());
+        if (!c.whole) {
+            t.loop.RunFor(waitTicks * 1500 - 1);
+            EXPECT_TRUE(t.op.Boxes().empty());
+            EXPECT_TRUE(t.dlg.Timer1.Enabled());
+            t.loop.RunFor(1);
+        }
 
         const bool success = std::string(c.caption).empty();
         if (success) {
             EXPECT_EQ(t.pty.Receive(kPageOff.size(), 2000), kPageOff);
+            // The status window takes over once both page settings are answered.
+            EXPECT_EQ(t.host.statusShown, 0);
+            t.Router("set port page=0\r\n\r\nManager > set asyn page=0\r\n\r\nManager > ");
+            EXPECT_FALSE(t.dlg.Timer1.Enabled());
             EXPECT_TRUE(t.op.Boxes().empty());
             EXPECT_EQ(t.host.statusShown, 1);
             EXPECT_EQ(t.host.timer1Starts, 1);
             EXPECT_TRUE(t.channel.SerialOpen());
             continue;
         }
+        EXPECT_FALSE(t.dlg.Timer1.Enabled());
         ASSERT_EQ(t.op.Boxes().size(), 1u);
         EXPECT_EQ(t.op.Boxes()[0].caption, c.caption);
         EXPECT_EQ(t.op.Boxes()[0].text, c.text);
