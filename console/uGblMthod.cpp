@@ -164,16 +164,20 @@ std::string TGlobalMethod::ParseFileList(std::string_view listing, std::string_v
     for (int b = Pos(kCrLf, text); b != 0; b = Pos(kCrLf, text)) {
         std::string low = LowerCase(text.substr(0, static_cast<std::size_t>(b + 1)));
         text = From(text, b + 2);
-        bool rez = Pos(".rez", low) != 0;
-        bool firmware = rez || Pos(".paz", low) != 0 || Pos(".pat", low) != 0 || Pos(".hlp", low) != 0 ||
-                        Pos(".rsc", low) != 0;
-        if (!firmware || (patchOnly && rez)) continue;
         // The name ends at the first blank; the line's own CR ends it at the latest. A line that
         // starts with a blank names nothing, and an empty name must never reach "del file=".
         std::size_t n = 0;
         while (n < low.size() && static_cast<unsigned char>(low[n]) > 0x20) ++n;
         if (n == 0) continue;
-        result.append(low, 0, n);
+        // The kind is read from the name itself, not from anywhere in the line: a file of
+        // another kind whose line mentions one ("notes.txt ... from 26-262.PAZ"), or a name cut
+        // short by a stray blank ("vx5-24 .hlp"), is no old firmware file and stays on the router.
+        const std::string_view name(low.data(), n);
+        const bool rez = Pos(".rez", name) != 0;
+        const bool firmware = rez || Pos(".paz", name) != 0 || Pos(".pat", name) != 0 ||
+                              Pos(".hlp", name) != 0 || Pos(".rsc", name) != 0;
+        if (!firmware || (patchOnly && rez)) continue;
+        result.append(name);
         result.append(kCrLf);
     }
     return result;

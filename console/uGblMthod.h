@@ -20,11 +20,12 @@ public:
     // A dotted IPv4 address of four decimal parts 0..255 (leading zeros allowed), not all zero.
     static bool IsValidIPAddress(std::string_view text);
 
-    // Names of old firmware files (".rez", ".paz", ".pat", ".hlp", ".rsc" in any case) in a file
-    // listing under its "Filename" heading (none without it), lower-cased, each followed by CR LF. ".rez" names are left out for a patch-only
-    // package (releaseFile empty, patchFile set), which keeps the installed release. A name ends
-    // at the first byte of code 0x20 or lower (blank, tab, CR or any control byte), not only at
-    // a blank, and a line starting with such a byte names nothing.
+    // Names of old firmware files (a name holding ".rez", ".paz", ".pat", ".hlp" or ".rsc" in any
+    // case) in a file listing under its "Filename" heading (none without it), lower-cased, each
+    // followed by CR LF. ".rez" names are left out for a patch-only package (releaseFile empty,
+    // patchFile set), which keeps the installed release. A name ends at the first byte of code
+    // 0x20 or lower (blank, tab, CR or any control byte), not only at a blank, and a line
+    // starting with such a byte names nothing.
     static std::string ParseFileList(std::string_view listing, std::string_view releaseFile,
                                      std::string_view patchFile);
 

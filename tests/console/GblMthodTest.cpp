@@ -115,8 +115,9 @@ const std::string kMixedListing =
 }  // namespace
 
 TEST(ParseFileList, ListsOldFirmwareNamesLowerCasedInListingOrder) {
-    const std::string all = "27-271.rez\r\n27-271.paz\r\nhelp27.hlp\r\nprefs.rsc\r\nfix.pat\r\nnotes.txt\r\n";
-    const std::string noRez = "27-271.paz\r\nhelp27.hlp\r\nprefs.rsc\r\nfix.pat\r\nnotes.txt\r\n";
+    // notes.txt's line mentions a ".PAZ" but the file is of no old kind: it stays.
+    const std::string all = "27-271.rez\r\n27-271.paz\r\nhelp27.hlp\r\nprefs.rsc\r\nfix.pat\r\n";
+    const std::string noRez = "27-271.paz\r\nhelp27.hlp\r\nprefs.rsc\r\nfix.pat\r\n";
     struct Case {
         const char* release;
         const char* patch;
@@ -151,6 +152,8 @@ TEST(ParseFileList, EdgesOfTheListing) {
         {"name cut at a tab", "Filename\r\n--\r\ng.rez\tflash 1\r\n>", "g.rez\r\n"},
         {"name without a blank ends at the line end", "Filename\r\n--\r\nh.rez\r\n>", "h.rez\r\n"},
         {"a line starting with a blank names nothing", "Filename\r\n--\r\n  i.rez flash 1\r\n>", ""},
+        {"a name cut short by a blank is of no kind", "Filename\r\n--\r\nvx5-24 .hlp flash 9\r\n>", ""},
+        {"a name cut short by a control byte is of no kind", "Filename\r\n--\r\nold-2\x01.rez flash 9\r\n>", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
