@@ -40,6 +40,9 @@ public:
 
     // Text from the router has arrived (outside the login exchange), before it is placed.
     virtual void ReplyReceived() {}
+    // True once the run has ended: the router's words then go to the transcript alone, and no
+    // buffer or window of the sequence changes any more.
+    virtual bool SequenceEnded() const { return false; }
 
     // A complete "sh flash" reply is in ShLoad (FlashQueryPending already cleared).
     virtual void FlashInfoJudge() = 0;

@@ -104,6 +104,7 @@ void ConsoleChannel::RouteReceivedText(const std::string& r) {
         login_->AppendLoginState(r);
         return;
     }
+    if (host_->SequenceEnded()) return;
     host_->ReplyReceived();
     if (host_->FlashQueryPending()) {
         host_->ShLoad() += r;

@@ -175,6 +175,7 @@ public:
     // EnableExit at the latest), and so do the transfer window's and the channel's.
     void Halt();
     bool Halted() const { return halted_; }
+    bool SequenceEnded() const override { return halted_; }
     // After a failure: default cursor, exit enabled, ErrorExit set, the window closed (the
     // program then ends and writes both logs). The stage has stopped its timer and reported.
     void EndWithFailure();

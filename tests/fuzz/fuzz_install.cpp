@@ -14,6 +14,7 @@
 //   - a file was deleted that is no old file of the package's kinds from the first listings
 //     (with KeepOldFiles: any file but a failed one the operator chose to send again);
 //   - the login password shows in the status text, a log or a box.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -497,7 +498,11 @@ private:
             return;
         }
         if (resent > earlier) return;
-        const bool listed = router_->FirstListings().find(name) != std::string::npos;
+        // The console drops zero bytes from what it receives, so a name is looked up in the
+        // listings as the program read them.
+        std::string listings = router_->FirstListings();
+        listings.erase(std::remove(listings.begin(), listings.end(), '\0'), listings.end());
+        const bool listed = Lower(listings).find(name) != std::string::npos;
         const bool kind = Contains(name, ".paz") || (Contains(name, ".hlp") && !plan.helpFile.empty()) ||
                           (Contains(name, ".rez") && !plan.releaseFile.empty()) ||
                           (Contains(name, ".rsc") && !plan.otherFiles.empty());
