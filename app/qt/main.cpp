@@ -5,12 +5,8 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
-#include "app/Program.h"
+#include "app/WindowProgram.h"
 #include "app/qt/ProgramViews.h"
-#include "platform/loop/Clock.h"
-#include "platform/files/Folders.h"
-#include "platform/net/HostInfo.h"
-#include "platform/net/IcmpEcho.h"
 #include "platform/text/ProgramArguments.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/qt/FormView.h"
@@ -43,15 +39,8 @@ int main(int argc, char** argv) {
 
     // Before anything shows: a second start only asks the first one to come forward.
     SingleInstance instance(Program::kInstanceLock, "TProductDlg");
-    const bool haveLock = instance.Acquire();
-    if (!haveLock) {
-        if (instance.Error().empty()) {
-            if (!instance.RequestRaise()) std::fprintf(stderr, "morvane: %s\n", instance.Error().c_str());
-            return 0;
-        }
-        // Without a place for the lock the program still serves the operator.
-        std::fprintf(stderr, "morvane: running without the single-instance lock: %s\n", instance.Error().c_str());
-    }
+    bool haveLock = false;
+    if (!TakeInstanceLock(instance, haveLock)) return 0;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(Program::kTitle);
@@ -61,36 +50,9 @@ int main(int argc, char** argv) {
     if (UseJapaneseToolkitTexts().isEmpty())
         std::fprintf(stderr, "morvane: the toolkit's Japanese texts (qtbase_ja.qm) were not found; boxes speak English\n");
 
-    std::vector<std::string> args;
-    if (commandLine.packagePath) args.push_back(*commandLine.packagePath);
-
     QtLoop loop;
-    // The instance was made before the loop and outlives it; its listening watches the loop and
-    // so must end first. Everything else that holds a timer or watch is made after the loop.
-    struct ListeningEnd {
-        SingleInstance& instance;
-        ~ListeningEnd() { instance.StopListening(); }
-    } listeningEnd{instance};
     QtDialogs dialogs;
-    loop.SetErrorHandler([&dialogs](const std::string& text) { dialogs.Error(Program::kTitle, text); });
     QtFileDialog files;
-    SystemClock clock;
-    SystemHostInfo host;
-    const std::unique_ptr<IcmpEcho> echo = CreateSystemIcmpEcho(loop);
-    AppServices services{loop, dialogs, dialogs, files, clock, host, echo.get()};
-    StartupInfo startup{args, CurrentFolder(), ExecutableFolder(), TempFolder()};
-    startup.telnetPort = commandLine.telnetPort;
-    startup.tftpPort = commandLine.tftpPort;
-
-    Program program(services, startup);
-    ProgramViews views(program);
-    if (haveLock && !instance.Listen(loop, [&program] {
-                        program.RaiseRequested();
-                        BringModalToFront();
-                    }))
-        std::fprintf(stderr, "morvane: a second start cannot reach this one: %s\n", instance.Error().c_str());
-
-    program.Start();
-    program.Run();
-    return program.ExitStatus();
+    return RunWindowProgram<ProgramViews>({loop, dialogs, dialogs, files, [] { BringModalToFront(); }}, commandLine,
+                                          instance, haveLock);
 }
