@@ -29,6 +29,7 @@
 #include "console/ConsoleChannel.h"
 #include "install/AdversarialRouter.h"
 #include "install/ByteSource.h"
+#include "../sequence/PlanStandIn.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/VirtualLoop.h"
 #include "platform/text/Text.h"
@@ -57,27 +58,7 @@ constexpr const char* kResendCaption = "転送エラー";
 constexpr const char* kResendHead = "下記ファイルの転送に失敗しました。\r\n";
 constexpr std::int64_t kMinute = 60 * 1000;
 
-struct Plan : SequencePlan {
-    std::string modelList = "VX500|VX120|VX300", version = "2.4.0", patchLevel = "1";
-    std::string releaseFile, releaseFileSize, patchFile, patchFileSize, helpFile, helpFileSize, otherFiles,
-        otherFileSize, compactionTime, packageFolder, hostAddress = "127.0.0.1";
-    bool keepOldFiles = false;
-    std::string ModelList() const override { return modelList; }
-    std::string Version() const override { return version; }
-    std::string PatchLevel() const override { return patchLevel; }
-    std::string ReleaseFile() const override { return releaseFile; }
-    std::string ReleaseFileSize() const override { return releaseFileSize; }
-    std::string PatchFile() const override { return patchFile; }
-    std::string PatchFileSize() const override { return patchFileSize; }
-    std::string HelpFile() const override { return helpFile; }
-    std::string HelpFileSize() const override { return helpFileSize; }
-    std::string OtherFiles() const override { return otherFiles; }
-    std::string OtherFileSize() const override { return otherFileSize; }
-    bool KeepOldFiles() const override { return keepOldFiles; }
-    std::string CompactionTime() const override { return compactionTime; }
-    std::string PackageFolder() const override { return packageFolder; }
-    std::string HostAddress() const override { return hostAddress; }
-};
+using seqtest::Plan;
 
 // The program's main window as the status window reaches it: the exit question, and what the
 // two logs would hold instead of the files.
@@ -270,6 +251,8 @@ private:
         static const std::size_t kSizes[] = {1500, 1024, 2049, 600};
         const std::size_t releaseSize = kSizes[in_.Pick(4)];
         const std::string release = "vx5-240.rez", patch = "vx5-240-01.paz", help = "vx5-240.hlp";
+        plan.modelList = "VX500|VX120|VX300";
+        plan.releaseFile.clear();  // each package below names the files it brings
         std::vector<std::pair<std::string, std::string>> files;  // name, bytes
         auto add = [&](std::string& field, std::string& sizeField, const std::string& name, std::size_t size,
                        char seed) {
