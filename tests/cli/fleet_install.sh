@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # morvane-cli --fleet against eight simulated routers at once on 127.0.0.2 to 127.0.0.9, each
 # its own process, in real time: a clean install (three of them), a router of another model,
-# a flash write error answered yes, security mode, a connection that drops between two file
-# transfers, and one on a serial console. One TFTP port serves them all.
+# a flash write error answered yes, security mode, a connection that drops in the middle of
+# the first file's transfer, and one on a serial console. One TFTP port serves them all.
 #   fleet_install.sh SOURCE_DIR CASE ROUTERSIM CLI
 # CASE: mixed, badfile, interrupt.
 # Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one).
@@ -75,7 +75,7 @@ setup_mixed() {
   scenario flash write-error.ini
   scenario secure security-officer.ini
   scenario drop normal.ini
-  printf '\n[faults]\ndrop_at = load\ndrop_after = 2\n' >> "$work/drop.ini"
+  printf '\n[faults]\ndrop_in_transfer = 4\n' >> "$work/drop.ini"
   scenario serial normal.ini
   start_router 2 clean
   start_router 3 model
@@ -142,6 +142,7 @@ case $case in
     summary_row model "failed: 機種チェック +[0-9]"
     summary_row drop "failed: 通信エラー +[0-9]"
     for name in model drop; do [ -s "$work/logs/$name/debug.log" ] || fail "$name: no debug.log"; done
+    grep -q "dropped during the transfer" "$work/sim-drop.log" || fail "drop: the router did not drop mid-transfer"
     [ ! -e "$work/flash-drop/vx5-240-01.paz" ] || fail "drop: the file after the drop was stored"
     grep -q "^model: \[error\]" "$work/err" || fail "model: no error line prefixed with its label"
     expect_out "morvane-cli: fleet failed (exit status 1)"

@@ -332,6 +332,20 @@ std::string Router::StartLoad(std::uint64_t session, const std::string& file, co
     fetch_->SetStallAfter(scenario_.faults.tftpStall);
     fetch_->SetAbortAfter(scenario_.faults.tftpAbort);
     auto alive = alive_;
+    fetch_->SetBlockHook(scenario_.faults.dropInTransfer, [this, alive, session] {
+        if (!*alive) return;
+        auto it = sessions_.find(session);
+        if (it == sessions_.end() || it->second->closing) return;
+        Log("session " + std::to_string(session) + ": dropped during the transfer");
+        Session* s = it->second.get();
+        if (s->console) {
+            // The serial console cannot hang up: it forgets the login and waits for "log".
+            s->out->Discard();
+            s->shell->Reset();
+        } else {
+            EndSession(session);
+        }
+    });
     auto done = [this, alive, session, file, fault, instead](const TftpFetch::Result& r) {
         if (!*alive) return;
         switch (r.kind) {

@@ -240,6 +240,7 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
     r.Int("clear_pref_error_count", f.clearPrefErrorCount, 0, 1000000);
     r.Int("tftp_stall", f.tftpStall, 0, 65535);
     r.Int("tftp_abort", f.tftpAbort, 0, 65535);
+    r.Int("drop_in_transfer", f.dropInTransfer, 0, 65535);
     r.String("drop_at", f.dropAt);
     r.Int("drop_after", f.dropAfter, 1, 1000000);
     r.String("mute_at", f.muteAt);

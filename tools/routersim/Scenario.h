@@ -67,6 +67,7 @@ struct ScenarioFaults {
     int clearPrefErrorCount = 0;     // so many "delete install=preferred" fail (0: all of them)
     int tftpStall = -1;              // the TFTP client falls silent after so many data blocks (-1: never)
     int tftpAbort = -1;              // the TFTP client aborts with an error packet after so many blocks
+    int dropInTransfer = -1;         // the console that asked for a load drops after so many of its blocks
     std::string dropAt;              // the connection drops when this command arrives
     int dropAfter = 1;               // ... at its so-maniest arrival
     std::string muteAt;              // the router prints nothing at all for this command ...

@@ -147,6 +147,14 @@ void TftpFetch::HandlePacket(const unsigned char* p, int n, const SocketAddress&
     }
     const int len = n - 4;
     const int blocksDone = static_cast<int>(expected_) - 1;
+    if (hookAfter_ >= 0 && blocksDone >= hookAfter_ && blockHook_) {
+        // Once only; the hook may end this transfer, so nothing of it is touched afterwards.
+        auto hook = std::move(blockHook_);
+        blockHook_ = nullptr;
+        auto alive = alive_;
+        hook();
+        if (!*alive || !running_) return;
+    }
     if (stallAfter_ >= 0 && blocksDone >= stallAfter_) {
         // A hung client: no acknowledgement, no retry, no end.
         stalled_ = true;

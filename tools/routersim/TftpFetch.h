@@ -46,6 +46,12 @@ public:
     // A negative count turns the fault off.
     void SetStallAfter(int blocks) { stallAfter_ = blocks; }
     void SetAbortAfter(int blocks) { abortAfter_ = blocks; }
+    // Runs hook once, when so many data blocks have come (a negative count: never); the
+    // transfer goes on unless the hook ends it.
+    void SetBlockHook(int blocks, std::function<void()> hook) {
+        hookAfter_ = blocks;
+        blockHook_ = std::move(hook);
+    }
 
     // Starts the transfer; done runs once, on the loop, and may destroy this object.
     bool Start(const SocketAddress& server, const std::string& fileName, std::function<void(const Result&)> done);
@@ -77,6 +83,8 @@ private:
     std::string data_;
     int stallAfter_ = -1;
     int abortAfter_ = -1;
+    int hookAfter_ = -1;
+    std::function<void()> blockHook_;
     bool stalled_ = false;
     int timeoutMs_ = 5000;
     int retries_ = 5;
