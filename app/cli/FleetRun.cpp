@@ -249,6 +249,9 @@ void FleetRun::Redraw(bool final) {
         const FleetRouter& router = *in->router;
         std::string row = PadTo(router.label.empty() ? "-" : router.label, nameWidth) + "  " +
                           PadTo(router.options.address, addressWidth) + "  " + RowOf(*in);
+        // A line that wrapped would leave a row behind at each redraw.
+        const int columns = io_.columns ? io_.columns() : 0;
+        if (columns > 1) row = CutToWidth(row, static_cast<std::size_t>(columns - 1));
         out += "\r\x1b[2K" + row + "\n";
     }
     drawnRows_ = installs_.size();

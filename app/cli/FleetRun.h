@@ -22,6 +22,7 @@ public:
         std::function<void(const std::string&)> out;
         std::function<void(const std::string&)> err;
         bool outIsTerminal = false;  // one line per router, redrawn in place
+        std::function<int()> columns;  // the terminal's width (0: unknown); a longer line is cut
     };
 
     // `passwords` match `routers` one for one. logDir is a folder that exists.

@@ -25,24 +25,44 @@ std::string Indent(const std::string& json, const std::string& by) {
 
 }  // namespace
 
+namespace {
+
+// The code point that starts at s[i], and the bytes it takes.
+std::uint32_t NextCodePoint(const std::string& s, std::size_t i, std::size_t& n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::uint32_t cp = c;
+    n = 1;
+    if (c >= 0xF0) n = 4, cp = c & 0x07;
+    else if (c >= 0xE0) n = 3, cp = c & 0x0F;
+    else if (c >= 0xC0) n = 2, cp = c & 0x1F;
+    for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return cp;
+}
+
+std::size_t ColumnsOf(std::uint32_t cp) {
+    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                      (cp >= 0xFFE0 && cp <= 0xFFE6) || cp >= 0x20000;
+    return wide ? 2 : 1;
+}
+
+}  // namespace
+
 std::size_t TerminalWidth(const std::string& s) {
     std::size_t width = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::uint32_t cp = c;
-        std::size_t n = 1;
-        if (c >= 0xF0) n = 4, cp = c & 0x07;
-        else if (c >= 0xE0) n = 3, cp = c & 0x0F;
-        else if (c >= 0xC0) n = 2, cp = c & 0x1F;
-        for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += n;
-        const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
-                          (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-                          (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-                          (cp >= 0xFFE0 && cp <= 0xFFE6) || cp >= 0x20000;
-        width += wide ? 2 : 1;
-    }
+    for (std::size_t i = 0, n = 0; i < s.size(); i += n) width += ColumnsOf(NextCodePoint(s, i, n));
     return width;
+}
+
+std::string CutToWidth(const std::string& s, std::size_t width) {
+    std::size_t used = 0, i = 0;
+    for (std::size_t n = 0; i < s.size(); i += n) {
+        const std::size_t w = ColumnsOf(NextCodePoint(s, i, n));
+        if (used + w > width) break;
+        used += w;
+    }
+    return s.substr(0, std::min(i, s.size()));
 }
 
 std::string FleetResult::Outcome() const {

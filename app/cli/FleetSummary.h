@@ -32,3 +32,5 @@ std::string FleetReportJson(const std::vector<FleetResult>& results, int exitSta
 
 // Columns a text takes on a terminal (East Asian wide characters take two).
 std::size_t TerminalWidth(const std::string& utf8);
+// The longest start of utf8 that takes at most width columns (a character is never split).
+std::string CutToWidth(const std::string& utf8, std::size_t width);

@@ -9,6 +9,8 @@
 // Only a terminal (a console on Windows) counts: not a file, a pipe or the null device.
 bool StdinIsTerminal();
 bool StdoutIsTerminal();
+// Columns of the terminal standard output goes to; 0 when there is none or it does not say.
+int StdoutColumns();
 // Writes to standard output or standard error and flushes.
 void WriteStdout(const std::string& text);
 void WriteStderr(const std::string& text);

@@ -38,6 +38,11 @@ void Write(DWORD which, std::FILE* stream, const std::string& text) {
 
 bool StdinIsTerminal() { return IsConsole(STD_INPUT_HANDLE); }
 bool StdoutIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+int StdoutColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
 
 void WriteStdout(const std::string& text) { Write(STD_OUTPUT_HANDLE, stdout, text); }
 void WriteStderr(const std::string& text) {

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     const CliOptions& options = parsed.options;
     if (options.fleet) {
         CatchInterrupts();
-        return RunFleetCommand(options, {Out, Err, StdoutIsTerminal()}, Interrupted);
+        return RunFleetCommand(options, {Out, Err, StdoutIsTerminal(), StdoutColumns}, Interrupted);
     }
 
     AnswerPolicy answer;

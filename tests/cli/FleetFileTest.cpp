@@ -179,6 +179,25 @@ TEST(FleetSummary, TheTableAlignsWideTextsAndTellsEachOutcome) {
               "dd      10.0.0.2  VX500  2.3.0-00  interrupted (not started)        -\n");
 }
 
+TEST(FleetSummary, ARowIsCutToTheTerminalsWidthWithoutSplittingACharacter) {
+    struct Case {
+        const char* text;
+        std::size_t width;
+        const char* cut;
+    } cases[] = {
+        {"site-a  127.0.0.2  [3/5] vx5-240.rez 40%", 15, "site-a  127.0.0"},
+        {"short", 80, "short"},
+        {"本社ルータ 127.0.0.2", 5, "本社"},  // a wide character that would take the 6th column stays out
+        {"本社ルータ 127.0.0.2", 6, "本社ル"},
+        {"", 3, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CutToWidth(c.text, c.width), c.cut);
+        EXPECT_LE(TerminalWidth(CutToWidth(c.text, c.width)), c.width);
+    }
+}
+
 TEST(FleetSummary, TheReportHoldsTheFleetsOutcomeAndEveryRoutersOwnReport) {
     FleetResult a = Result("a", 0);
     a.report.outcome = "success";
