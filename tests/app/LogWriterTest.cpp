@@ -81,9 +81,13 @@ TEST(LogWriter, WhichLogsAreWrittenByWhatTheRunHolds) {
                                   "\" errorExit " + (c.errorExit ? "yes" : "no");
         EXPECT_EQ(f.startup.Exists("261215_014650.log"), c.statusLog) << label;
         EXPECT_EQ(f.startup.Exists("debug.log"), c.debugLog) << label;
-        if (c.debugLog) EXPECT_EQ(f.startup.Read("debug.log"), c.transcript) << label;
+        if (c.debugLog) {
+            EXPECT_EQ(f.startup.Read("debug.log"), c.transcript) << label;
+        }
         EXPECT_EQ(result.written.size(), std::size_t(c.statusLog) + std::size_t(c.debugLog)) << label;
-        if (!c.statusLog && !c.debugLog) EXPECT_TRUE(std::filesystem::is_empty(f.startup.Path())) << label;
+        if (!c.statusLog && !c.debugLog) {
+            EXPECT_TRUE(std::filesystem::is_empty(f.startup.Path())) << label;
+        }
     }
 }
 

@@ -83,7 +83,9 @@ TEST(IcmpErrorQueue, ReportsAboutOurRequestEndItAsTheWindowNeeds) {
         r.AddReport(c.origin, c.type);
         int type = -1;
         EXPECT_EQ(JudgeErrorQueueRecord(r.msg, r.data.size(), kSeq, type), c.match) << c.what;
-        if (c.match != IcmpMatch::Ignore) EXPECT_EQ(type, c.type) << c.what;
+        if (c.match != IcmpMatch::Ignore) {
+            EXPECT_EQ(type, c.type) << c.what;
+        }
     }
 }
 
