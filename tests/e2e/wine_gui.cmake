@@ -15,7 +15,9 @@ if(TARGET morvane AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
              COMMAND bash ${scenario} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:morvane>
                      ${CMAKE_SOURCE_DIR} ${MORVANE_HOST_BUILD}/tools/routersim/routersim
                      $<TARGET_FILE:wine_cover_window>)
+    # Alone: every Windows test shares the one display and Wine server, and a window another
+    # test opens takes the keyboard from the box the scenario answers.
     set_tests_properties(wine_gui_${name} PROPERTIES TIMEOUT 420 LABELS gui SKIP_RETURN_CODE 77
-                         RESOURCE_LOCK wine_gui)
+                         RUN_SERIAL TRUE)
   endforeach()
 endif()

@@ -14,7 +14,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND TARGET morvane-cli AND TARGET tft
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/installer_test.sh ${CMAKE_BINARY_DIR}/CPackConfig.cmake
                    $<IF:$<TARGET_EXISTS:morvane>,1,0> ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:morvane-cli> ${CMAKE_SOURCE_DIR})
-  set_tests_properties(package_installer PROPERTIES LABELS package TIMEOUT 600 RESOURCE_LOCK wine_gui)
+  set_tests_properties(package_installer PROPERTIES LABELS package TIMEOUT 600 RUN_SERIAL TRUE)
 endif()
 
 # A window of another Windows program, which the GUI scenarios put over the program's.
