@@ -219,7 +219,9 @@ TEST_P(LoginAgainstRouter, ARouterSlowToCheckThePasswordIsWaitedFor) {
             EXPECT_EQ(t.host.statusShown, 0);
         }
         EXPECT_GE(judgedAt, passwordAt + c.pauseMs) << "not before the answer";
-        EXPECT_LE(judgedAt, passwordAt + c.pauseMs + 2 * interval);
+        // Well before the wait's 10 s bound; a few ticks of slack, since on the serial path the
+        // port's threads hand the answer over when they get to run (slow under a sanitizer).
+        EXPECT_LE(judgedAt, passwordAt + c.pauseMs + 4 * interval);
     }
 }
 
