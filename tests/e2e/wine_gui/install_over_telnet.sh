@@ -7,22 +7,12 @@
 . "$(dirname "$0")/lib.sh"
 
 wine_gui_start_router "$GUI_SOURCE/examples/router/normal.ini"
-gui_start --telnet-port "$WINE_GUI_TELNET_PORT" --tftp-port "$WINE_GUI_TFTP_PORT" \
+gui_walk_to_connection --telnet-port "$WINE_GUI_TELNET_PORT" --tftp-port "$WINE_GUI_TFTP_PORT" \
     "$(wine_gui_path "$GUI_SOURCE/examples/package/vx500-240.ini")"
-gui_wait_window 製品の選択
-gui_click_button 製品の選択 次へ
-gui_wait_window インストール内容
-gui_click_button インストール内容 次へ
-gui_wait_window インストール方法の選択
-
-gui_click インストール方法の選択 244 132
-gui_type "127.0.x0.2"
-gui_key Return
+gui_enter_address "127.0.x0.2"
 
 # The router answers the echo: the login window, with the focus in the password field.
-GUI_WAIT=60 gui_wait_window ﾛｸﾞｲﾝ
-gui_type "friend"
-gui_key Return
+GUI_WAIT=60 gui_log_in friend
 
 GUI_WAIT=60 gui_wait_window インストール状況
 _gui_find ﾛｸﾞｲﾝ >/dev/null && gui_fail "the login window is still shown"
