@@ -32,8 +32,9 @@ FormBinding SerialSetDlgBinding(TSerialSetDlg& model) {
     const std::pair<const char*, PickList*> lists[] = {{"cmbPort", &model.cmbPort},     {"cmbSpeed", &model.cmbSpeed},
                                                        {"cmbData", &model.cmbData},     {"cmbParity", &model.cmbParity},
                                                        {"cmbStop", &model.cmbStop},     {"rgFlow", &model.rgFlow}};
-    for (const auto& [name, list] : lists) {
-        ControlBinding& c = b[name];
+    for (const auto& entry : lists) {
+        PickList* list = entry.second;
+        ControlBinding& c = b[entry.first];
         c.Items = [list] { return list->Items; };
         c.ItemIndex = [list] { return list->ItemIndex; };
         c.OnSelect = [&model, list](int index) { model.Pick(*list, index); };

@@ -9,7 +9,7 @@ const char* const kSocketLayerFailed = "Winsockの初期化に失敗しました
 TTFTPsrv::TTFTPsrv(EventLoop& loop) : TTFTPsrv(loop, EnsureSocketsStarted) {}
 
 TTFTPsrv::TTFTPsrv(EventLoop& loop, SocketLayerStart startSocketLayer)
-    : loop_(loop), startSocketLayer_(std::move(startSocketLayer)), socket_(loop), transfer_(loop, *this) {
+    : startSocketLayer_(std::move(startSocketLayer)), socket_(loop), transfer_(loop, *this) {
     socket_.OnReadable = [this] { ReceivePacket(); };
     transfer_.OnError = [this](int code, const std::string& text) { RaiseError(code, text); };
     transfer_.OnProgress = [this](std::uint32_t bytes) {

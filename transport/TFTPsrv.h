@@ -107,7 +107,6 @@ private:
     void PortDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& from) override;
     void PortOversized(const SocketAddress& from, int error) override;
 
-    EventLoop& loop_;
     SocketLayerStart startSocketLayer_;
     UdpSocket socket_;
     TFTPTransfer transfer_;
