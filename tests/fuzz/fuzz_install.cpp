@@ -106,20 +106,33 @@ struct Cadence : ConnectionChoice {
     std::string RouterAddress() const override { return login->address; }
 };
 
-// One package folder for the process; each run writes its files anew.
-const std::filesystem::path& PackageDir() {
-    static const std::filesystem::path dir = [] {
+// One package folder for the process; each run writes its files anew. The folder goes with
+// the process: the object that names it removes it as it is destroyed, so the removal never
+// reads a name already destroyed (as a handler registered while the name was being made would,
+// since such handlers run after the name's destructor).
+class PackageFolder {
+public:
+    PackageFolder() {
         std::random_device random;
-        auto d = std::filesystem::temp_directory_path() /
-                 ("mv_fuzz_install_" + std::to_string(::getpid()) + "_" + std::to_string(random()));
-        std::filesystem::create_directories(d);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(PackageDir(), ec);
-        });
-        return d;
-    }();
-    return dir;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("mv_fuzz_install_" + std::to_string(::getpid()) + "_" + std::to_string(random()));
+        std::filesystem::create_directories(dir_);
+    }
+    ~PackageFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    PackageFolder(const PackageFolder&) = delete;
+    PackageFolder& operator=(const PackageFolder&) = delete;
+    const std::filesystem::path& Path() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+const std::filesystem::path& PackageDir() {
+    static const PackageFolder folder;
+    return folder.Path();
 }
 
 // Each run its own loopback address, so that closed connections waiting out their time on
