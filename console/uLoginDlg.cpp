@@ -110,6 +110,7 @@ void TLoginDlg::bOKClick() {
     loginScript_ += userName_ + "\r\n" + userPass_ + "\r\n";
     loginCursor_ = 1;
     connectionLost_ = false;
+    pageSent_ = false;
     answerFrom_ = loginState_.size();
     judgeTickAt_ = -1;
 
@@ -242,6 +243,7 @@ void TLoginDlg::Succeed() {
     pageReply_.clear();
     pageWait_ = true;
     pageSentAt_ = lastTextAt_ = Loop().Now();
+    pageSent_ = true;
     channel_.SendToDevice(kPageOff);
     if (!pageWait_) return;  // a reply that came at once has handed over already
     Timer1.SetEnabled(true);

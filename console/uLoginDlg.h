@@ -109,6 +109,8 @@ public:
     void AppendLoginState(const std::string& text) override;
     // What the router answered to the page settings so far (the hand-over waits for it).
     const std::string& PageReply() const { return pageReply_; }
+    // This attempt has logged in and sent the page settings.
+    bool PageSettingsSent() const { return pageSent_; }
     void StopLogin() override;
     void LoginConnectionLost() override { connectionLost_ = true; }
 
@@ -153,6 +155,7 @@ private:
     std::int64_t judgeTickAt_ = -1;
     // Between the page settings and the hand-over: their replies go to pageReply_.
     bool pageWait_ = false;
+    bool pageSent_ = false;
     std::string pageReply_;
     std::int64_t pageSentAt_ = 0;
     std::int64_t lastTextAt_ = 0;

@@ -77,10 +77,11 @@ struct RouterLogin {
         channel.CloseDeviceChannel();
     }
     // What the login has given the port in this attempt: CR LF, the lines so far, and the page
-    // setting after a success.
+    // settings once it has sent them (before the status window shows: the hand-over waits for
+    // their replies, so the clock must wait for them too).
     std::uint64_t ExpectedSent() const {
         return sentBefore + 2 + static_cast<std::uint64_t>(dlg.LoginCursor() - 1) +
-               (host.statusShown > 0 ? kPageOff.size() : 0);
+               (dlg.PageSettingsSent() ? kPageOff.size() : 0);
     }
     void Ok(const std::string& user, const std::string& password) {
         if (serial) sentBefore = router->Console()->BytesIn();
