@@ -29,6 +29,7 @@
 #include "console/ConsoleChannel.h"
 #include "install/AdversarialRouter.h"
 #include "install/ByteSource.h"
+#include "../sequence/PackageFolder.h"
 #include "../sequence/PlanStandIn.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/VirtualLoop.h"
@@ -106,33 +107,11 @@ struct Cadence : ConnectionChoice {
     std::string RouterAddress() const override { return login->address; }
 };
 
-// One package folder for the process; each run writes its files anew. The folder goes with
-// the process: the object that names it removes it as it is destroyed, so the removal never
-// reads a name already destroyed (as a handler registered while the name was being made would,
-// since such handlers run after the name's destructor).
-class PackageFolder {
-public:
-    PackageFolder() {
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("mv_fuzz_install_" + std::to_string(::getpid()) + "_" + std::to_string(random()));
-        std::filesystem::create_directories(dir_);
-    }
-    ~PackageFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    PackageFolder(const PackageFolder&) = delete;
-    PackageFolder& operator=(const PackageFolder&) = delete;
-    const std::filesystem::path& Path() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-};
-
-const std::filesystem::path& PackageDir() {
-    static const PackageFolder folder;
-    return folder.Path();
+// One package folder for the process; each run writes its files anew. The folder is removed
+// as the object that names it is destroyed at the process's end.
+const seqtest::PackageFolder& Package() {
+    static const seqtest::PackageFolder folder("mv_fuzz_install_");
+    return folder;
 }
 
 // Each run its own loopback address, so that closed connections waiting out their time on
@@ -309,12 +288,12 @@ private:
         plan.compactionTime = kCompactionTimes[(flags >> 2) & 7];
 
         std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(PackageDir(), ec))
+        for (const auto& entry : std::filesystem::directory_iterator(Package().Dir(), ec))
             std::filesystem::remove(entry.path(), ec);
-        plan.packageFolder = PackageDir().string() + "/";
+        plan.packageFolder = Package().Path();
         RouterSetup r;
         for (const auto& [name, bytes] : files) {
-            std::ofstream(PackageDir() / name, std::ios::binary) << bytes;
+            Package().Write(name, bytes);
             r.package[Lower(name)] = bytes;
             packageFiles_.push_back(name);
         }

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "PackageFolder.h"
 #include "PlanStandIn.h"
 #include "PtyConsole.h"
 #include "Router.h"
@@ -101,28 +102,6 @@ struct Login : LoginAccount, ConnectionChoice, LoginCapture {
     bool LoginActive() const override { return active; }
     void AppendLoginState(const std::string& text) override { state += text; }
     void StopLogin() override { active = false; }
-};
-
-// A package folder in the temporary folder, removed at the end.
-class PackageFolder {
-public:
-    PackageFolder() {
-        std::random_device random;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("mv_seq_" + std::to_string(::getpid()) + "_" + std::to_string(random()));
-        std::filesystem::create_directories(dir_);
-    }
-    ~PackageFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
-    std::string Path() const { return dir_.string() + "/"; }
-
-private:
-    std::filesystem::path dir_;
 };
 
 // The channel link, counting what goes out on the serial line.
