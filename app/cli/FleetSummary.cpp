@@ -23,10 +23,6 @@ std::string Indent(const std::string& json, const std::string& by) {
     return out;
 }
 
-}  // namespace
-
-namespace {
-
 // The code point that starts at s[i], and the bytes it takes.
 std::uint32_t NextCodePoint(const std::string& s, std::size_t i, std::size_t& n) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
