@@ -152,6 +152,29 @@ TEST(ConsoleChannelRouting, WhileTheLoginRunsTheSequenceSeesNothingWhateverItsSt
     }
 }
 
+// Behind the box of an ending (a late flash status behind message P, say) the router's words
+// belong to the debug log alone: no buffer of the sequence and no line of its window changes.
+TEST(ConsoleChannelRouting, OnceTheRunHasEndedTheTranscriptAloneTakesTheText) {
+    const std::string flashReply = "FFS info:\r\n" + kRule + "\r\nGlobal operation ..... none\r\nManager > x";
+    for (int state : {stSecurityCheck, stSystemCheck, stTransfer, stVerifyInstall, stFileCheck, stListFiles, 2, 8, 100}) {
+        for (bool flashQuery : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "state " << state << (flashQuery ? ", flash query pending" : ""));
+            Channel t;
+            t.host.sequenceEnded = true;
+            t.host.state = state;
+            t.host.awaitPrompt = true;
+            t.host.flashQueryPending = flashQuery;
+            t.host.transferring = state == stTransfer;
+            t.host.statusText = "T0";
+            t.Serial(flashReply);
+            EXPECT_EQ(t.host.transcript, flashReply);
+            EXPECT_EQ(t.host.statusText, "T0");
+            EXPECT_EQ(t.host.resultText + t.host.shLoad + t.host.replySnapshot, "");
+            EXPECT_EQ(t.host.flashJudged + t.host.timer2Starts, 0);
+        }
+    }
+}
+
 // ---- line ends
 
 TEST(ConsoleChannelLineEnds, EachChunkIsNormalisedOnItsOwn) {

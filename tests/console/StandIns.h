@@ -19,6 +19,7 @@ public:
     bool verifying = false;
     bool awaitPrompt = false;
     bool disconnectExpected = false;
+    bool sequenceEnded = false;
     std::string resultText, shLoad, replySnapshot, transcript, statusText;
     // Where the caret of StatusText stands after each append (always its end).
     std::size_t statusCaret = 0;
@@ -63,6 +64,7 @@ public:
         transcriptAtEnd = transcript;
     }
     bool DisconnectExpected() const override { return disconnectExpected; }
+    bool SequenceEnded() const override { return sequenceEnded; }
 
     void ShowStatusDlg() override {
         ++statusShown;

@@ -117,6 +117,71 @@ INSTANTIATE_TEST_SUITE_P(
                    "File transfer failed with TFTP error 0, Transfer aborted by the client."}),
     [](const testing::TestParamInfo<EndingCase>& i) { return std::string(i.param.name); });
 
+// ---- what the router does behind a box changes nothing once the run has ended
+
+struct BehindBoxCase {
+    const char* name;
+    std::string router;
+    std::vector<MsgResult> answers;  // up to the box
+    const char* caption;             // the box behind which the router acts
+    const char* typed;               // what makes it act: a query, or the line it hangs up at
+    const char* transcriptHas;       // what it said goes to the debug log
+    const char* shownAfter;          // what the window still shows after the box opened
+};
+
+class BehindBox : public testing::TestWithParam<BehindBoxCase> {};
+
+TEST_P(BehindBox, NothingIsSentOrShownAndAYesCountsAsNo) {
+    const BehindBoxCase& c = GetParam();
+    Harness h(Path::Telnet, c.router);
+    ReleaseOnly(h);
+    for (MsgResult a : c.answers) h.op.Answer(a);
+    // The operator reads the box for a minute and says yes.
+    h.op.Answer(MsgResult::Yes, 60000);
+    bool acted = false;
+    std::uint64_t sentAtBox = 0;
+    std::string statusAtBox;
+    std::size_t transcriptAtBox = 0;
+    h.op.OnBox = [&](const RecordedBox& box) {
+        if (acted || box.caption != c.caption) return;
+        acted = true;
+        sentAtBox = h.link.sent;
+        statusAtBox = h.status.StatusText();
+        transcriptAtBox = h.status.Transcript().size();
+        // Past the sequence: only the router's answer matters here.
+        h.channel.SendToDevice(std::string(c.typed) + "\r\n");
+    };
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.Run());
+    h.loop.RunFor(2 * 3600 * 1000);
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(h.link.sent, sentAtBox) << "something was sent after the run had ended";
+    EXPECT_EQ(h.status.StatusText(), statusAtBox + c.shownAfter);
+    EXPECT_EQ(h.main.statusLog, h.status.StatusText());
+    EXPECT_NE(h.status.Transcript().find(c.transcriptHas, transcriptAtBox), std::string::npos);
+    EXPECT_NE(h.op.Boxes().back().text, kDone);
+    EXPECT_TRUE(h.main.errorExit);
+    EXPECT_FALSE(h.status.Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Install, BehindBox,
+    testing::Values(
+        // Message P: a whole flash status arrives behind it, as the reply to a query sent
+        // before it would.
+        BehindBoxCase{"FlashStatusBehindMessageP", std::string(kRouter) + "[faults]\nendless_compaction = yes\n", {},
+                      "書き込み準備エラー", "sh flash", "FFS info", ""},
+        // The connection goes while the operator reads a question (its echo of the line it
+        // hangs up at came while the run still went on): the yes that follows must neither
+        // restart the router nor start a compaction.
+        BehindBoxCase{"HangUpBehindTheRestartQuestion", std::string(kRouter) + "[faults]\ndrop_at = bye\n", {},
+                      "インストール完了", "bye", "Connection Lost", "bye\r\n"},
+        BehindBoxCase{"HangUpBehindTheWriteErrorQuestion",
+                      std::string(kEmptyRouter) +
+                          "[faults]\nload_error = write_error\nload_error_count = 1\ndrop_at = bye\n",
+                      {}, "書き込みエラー", "bye", "Connection Lost", "bye\r\n"}),
+    [](const testing::TestParamInfo<BehindBoxCase>& i) { return std::string(i.param.name); });
+
 // ---- a flash wait that runs out of time shows P at once, wherever it is
 
 struct BudgetCase {
