@@ -404,6 +404,40 @@ TEST(LoginDlgIp, ARouterThatHangsUpDuringTheLoginIsJudgedByTheLogin) {
     }
 }
 
+// The try after a hang-up is judged on its own exchange: the hang-up of the one before is
+// over, whether the operator tries again in this window (a wrong password) or comes back to it
+// from the connection window.
+TEST(LoginDlgIp, ATryAfterAHangUpLogsIn) {
+    const Outcome cases[] = {
+        {"", "通信エラー", TLoginDlg::kMessage1, false},
+        {"\r\nSession refused\r\n", "通信エラー", TLoginDlg::kMessage2, false},
+        {"\r\nLogin incorrect\r\n\r\nlogin: ", "ログインエラー", TLoginDlg::kMessage4, true},
+        {"\r\nManager > ", "通信エラー", TLoginDlg::kMessage1, false},
+    };
+    for (const Outcome& c : cases) {
+        SCOPED_TRACE(c.transcript);
+        Login t;
+        t.router.answer = c.transcript;
+        t.router.answerAfter = 1;
+        t.Ok("manager", "friend");
+        t.loop.RunFor(1500);
+        t.router.Drop();
+        t.Run();
+        ASSERT_EQ(t.LastBox(), c.text);
+        ASSERT_EQ(t.dlg.Visible(), c.stays);
+        if (!c.stays) t.Show();
+
+        t.router.answer = "\r\nManager > ";
+        t.router.answerAfter = t.router.lines + 4;  // the new try's password line
+        t.Ok("manager", "friend");
+        t.loop.RunUntilFor([&] { return t.host.statusShown > 0; }, 60000);
+        EXPECT_EQ(t.router.connections, 2);
+        EXPECT_EQ(t.host.statusShown, 1);
+        EXPECT_EQ(t.host.timer1Starts, 1);
+        EXPECT_EQ(t.op.Boxes().size(), 1u) << t.LastBox();
+    }
+}
+
 TEST(LoginDlgWindow, ShowingSetsUpTheWindow) {
     Login t;
     EXPECT_EQ(t.dlg.Caption(), "ﾛｸﾞｲﾝ");
