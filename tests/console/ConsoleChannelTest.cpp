@@ -195,6 +195,9 @@ TEST(ConsoleChannelLineEnds, EachChunkIsNormalisedOnItsOwn) {
         {{"one\r\r", "\ntwo"}, "one\r\n\r\ntwo"},  // the second CR was a line end already
         {{"one\r\rtwo"}, "one\r\n\r\ntwo"},  // lone CRs without an LF stay line ends each
         {{"one\r", "\rtwo"}, "one\r\n\r\ntwo"},
+        // A chunk with no text (fill characters alone, or nothing) between the CRs changes nothing.
+        {{"one\r", std::string(2, '\0'), "\r\ntwo"}, "one\r\ntwo"},
+        {{"one\r", "", "\r\ntwo"}, "one\r\ntwo"},
     };
     for (const Case& c : cases) {
         Channel t;
