@@ -98,6 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"address,telnet_port\n10.0.0.1,0\n",
                 "site.csv:2: telnet_port: a port number from 1 to 65535, not \"0\""},
         BadFile{"address,label\n10.0.0.1,../up\n", "site.csv:2: label: \"../up\" cannot name the router's log folder"},
+        // The broadcast address reaches every host of a network, no router of its own.
+        BadFile{"address\n10.0.0.1\n255.255.255.255\n",
+                "site.csv:3: address: not an IPv4 address: \"255.255.255.255\""},
+        // Windows drops a trailing dot or blank from a folder name: "a." and "a " would be "a".
+        BadFile{"address,label\n10.0.0.1,a.\n", "site.csv:2: label: \"a.\" cannot name the router's log folder"},
+        BadFile{"address,label\n10.0.0.1,\"a \"\n", "site.csv:2: label: \"a \" cannot name the router's log folder"},
         BadFile{"address\n10.0.0.1\n# gap\n10.0.0.1\n", "site.csv:4: address: 10.0.0.1 is the router of line 2 too"},
         BadFile{"address,serial\n10.0.0.1,/dev/ttyS0\n10.0.0.2,/dev/ttyS0\n",
                 "site.csv:3: serial: /dev/ttyS0 is the port of line 2 too"},
