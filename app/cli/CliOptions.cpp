@@ -218,7 +218,7 @@ Exit status:
   1  the install ended after a failure (the logs hold the details)
   2  bad options, or a package file the package window refuses
   3  a question was answered No (by the operator or by --answer)
-  4  interrupted (SIGINT/SIGTERM): the connection and the TFTP server are
-     closed and the logs written as after a failure
+  4  interrupted (SIGINT, SIGTERM, SIGHUP, SIGPIPE): the connection and the
+     TFTP server are closed and the logs written as after a failure
 )";
 }

@@ -16,7 +16,7 @@ enum CliExit : int {
     kExitFailure = 1,      // the install ended after a failure
     kExitUsage = 2,        // bad options, or a package file the package window refuses
     kExitRefused = 3,      // a question was answered No (by the operator or --answer)
-    kExitInterrupted = 4,  // SIGINT or SIGTERM (Ctrl+C / Ctrl+Break / close on Windows)
+    kExitInterrupted = 4,  // SIGINT, SIGTERM, SIGHUP, SIGPIPE (Ctrl+C / Ctrl+Break / close on Windows)
 };
 
 struct CliOptions {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "platform/net/Socket.h"
+#include "platform/text/Encoding.h"
 
 const char* const kFleetColumns[] = {"address", "label", "user", "password_env", "package", "serial", "baud",
                                      "data_bits", "parity", "stop_bits", "flow", "telnet_port", nullptr};
@@ -20,8 +23,9 @@ std::string Trim(const std::string& s) {
 }
 
 // One line of CSV: fields separated by commas, a field in double quotes may hold commas and
-// doubled quotes. False for a quote left open.
-bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
+// doubled quotes; blanks around a field are dropped. The fault as text, else "" (fields then
+// holds the fields read up to the faulty one).
+std::string SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
     fields.clear();
     std::string field;
     bool quoted = false;   // inside quotes
@@ -44,13 +48,16 @@ bool SplitCsvLine(const std::string& line, std::vector<std::string>& fields) {
             fields.push_back(wasQuoted ? field : Trim(field));
             field.clear();
             wasQuoted = false;
-        } else if (!wasQuoted || (c != ' ' && c != '\t')) {
+        } else if (wasQuoted && c != ' ' && c != '\t') {
+            // "r1"x: a sheet never writes it, and whether x belongs to the field is a guess.
+            return "text after the closing quote";
+        } else if (!wasQuoted) {
             field += c;
         }
     }
-    if (quoted) return false;
+    if (quoted) return "a quoted field is not closed";
     fields.push_back(wasQuoted ? field : Trim(field));
-    return true;
+    return "";
 }
 
 // A folder name the row's logs may have: no separators, no "." or "..", nothing unprintable.
@@ -61,6 +68,39 @@ bool FolderNameOk(const std::string& name) {
             c == '<' || c == '>' || c == '|')
             return false;
     return name.back() != ' ' && name.back() != '.';
+}
+
+// The file as UTF-8 text. A sheet saves CSV as UTF-8, with or without a byte order mark, or
+// (on a Japanese Windows) in the system's code page, CP932. UTF-8 is tried first: CP932 text
+// with anything but ASCII in it is almost never valid UTF-8. Nothing, and the line to blame in
+// badLine with the reason in why, when the bytes are neither.
+std::optional<std::string> FleetFileText(std::string_view bytes, int& badLine, std::string& why) {
+    const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    if (bom) bytes.remove_prefix(3);
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    // A byte order mark says UTF-8: its faulty lines are not read as CP932.
+    if (!bom)
+        if (std::optional<std::string> converted = Cp932ToUtf8(bytes)) return converted;
+    // CP932 never has a line feed inside a character, so the file goes wrong in one line.
+    int firstNotUtf8 = 0;
+    std::size_t at = 0;
+    for (int n = 1; at <= bytes.size(); ++n) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (IsValidUtf8(line)) continue;
+        if (firstNotUtf8 == 0) firstNotUtf8 = n;
+        if (bom || !Cp932ToUtf8(line)) {
+            badLine = n;
+            why = bom ? "not UTF-8, as the byte order mark at the start says" : "neither UTF-8 nor Shift-JIS (CP932) text";
+            return std::nullopt;
+        }
+    }
+    // Each line is one or the other, but the file is not all of one.
+    badLine = firstNotUtf8;
+    why = "Shift-JIS (CP932) text in a file that has UTF-8 text too";
+    return std::nullopt;
 }
 
 // The command-line option of a column that has one.
@@ -74,15 +114,17 @@ const std::map<std::string, std::string> kColumnOption = {
 
 FleetParse ParseFleetFile(const std::string& textIn, const std::string& fileName, const CliOptions& defaults) {
     FleetParse r;
-    std::string text = textIn;
-    // Spreadsheets put a byte order mark before UTF-8.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-
     auto refuse = [&](int line, const std::string& field, const std::string& why) {
         r.routers.clear();
         r.error = fileName + ":" + std::to_string(line) + ": " + (field.empty() ? "" : field + ": ") + why;
         return r;
     };
+
+    int badLine = 0;
+    std::string why;
+    const std::optional<std::string> decoded = FleetFileText(textIn, badLine, why);
+    if (!decoded) return refuse(badLine, "", why);
+    const std::string& text = *decoded;
 
     std::vector<std::string> header;
     std::map<std::string, int> lineOfAddress, lineOfSerial, lineOfName;
@@ -99,7 +141,10 @@ FleetParse ParseFleetFile(const std::string& textIn, const std::string& fileName
         if (trimmed.empty() || trimmed[0] == '#') continue;
 
         std::vector<std::string> fields;
-        if (!SplitCsvLine(line, fields)) return refuse(lineNo, "", "a quoted field is not closed");
+        if (const std::string fault = SplitCsvLine(line, fields); !fault.empty()) {
+            const std::size_t at = fields.size();
+            return refuse(lineNo, at < header.size() ? header[at] : "field " + std::to_string(at + 1), fault);
+        }
         if (header.empty()) {
             std::set<std::string> seen;
             for (std::string& name : fields) {

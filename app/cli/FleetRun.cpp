@@ -278,6 +278,9 @@ int RunFleetCommand(const CliOptions& options, FleetRun::Io io, std::function<bo
         const std::string where = fleetFile + ":" + std::to_string(router.line) + ": ";
         std::optional<std::string> password = EnvironmentVariable(router.passwordEnv);
         if (!password) return refuse(where + "password_env: the environment variable " + router.passwordEnv + " is not set");
+        // An empty one is a variable that was meant to be filled: every login would fail, and
+        // a router that locks its account after failed logins would lock it.
+        if (password->empty()) return refuse(where + "password_env: the environment variable " + router.passwordEnv + " is empty");
         passwords.push_back(std::move(*password));
         const fs::path package = fs::absolute(PathFromUtf8(router.options.package), ec);
         if (!fs::is_regular_file(package, ec)) return refuse(where + "package: no file " + router.options.package);

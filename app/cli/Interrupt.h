@@ -1,7 +1,9 @@
 #pragma once
-// SIGINT and SIGTERM (Ctrl+C, Ctrl+Break and closing the console on Windows) for morvane-cli:
-// the handler only raises a flag; the front end looks at it from the event loop and ends the
-// run in order.
+// The signals that end a morvane-cli run in order: SIGINT and SIGTERM, SIGHUP (the terminal
+// or the session went away) and SIGPIPE (standard output's reader went away); on Windows
+// Ctrl+C, Ctrl+Break, closing the console, logging off and shutting down. The handler only
+// raises a flag; the front end looks at it from the event loop and ends the run in order, so
+// that every router's logs and the report are written as after a failure.
 
 // Installs the handlers once.
 void CatchInterrupts();

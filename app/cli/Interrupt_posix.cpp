@@ -15,8 +15,14 @@ void CatchInterrupts() {
     sigemptyset(&sa.sa_mask);
     // No SA_RESTART: a read from the terminal returns, so a question does not hold the end.
     sa.sa_flags = 0;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // A write to a standard output nobody reads any more fails with EPIPE from then on, and
+    // the run ends as an interrupted one instead of dying half way through an install.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        struct sigaction old {};
+        // Started under nohup, the run is meant to outlive its terminal: a hang-up stays ignored.
+        if (signal == SIGHUP && sigaction(SIGHUP, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &sa, nullptr);
+    }
 }
 
 bool Interrupted() { return interrupted.load(); }

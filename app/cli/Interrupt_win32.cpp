@@ -12,9 +12,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
         case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
             interrupted.store(true);
-            // Closing the console gives a few seconds: long enough for the loop to end the run.
-            if (event == CTRL_CLOSE_EVENT) Sleep(3000);
+            // These give a few seconds before the process is ended: long enough for the loop
+            // to end the run.
+            if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(3000);
             return TRUE;
         default:
             return FALSE;

@@ -36,5 +36,6 @@ struct RunReport {
     std::string ToJson() const;
 };
 
-// s as a JSON string literal (UTF-8 kept, control characters escaped).
+// s as a JSON string literal: UTF-8 kept, control characters escaped, and each byte that is no
+// part of a well-formed UTF-8 character replaced by U+FFFD, so that the document is UTF-8.
 std::string JsonString(const std::string& s);

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     if (options.passwordEnv) {
         std::optional<std::string> value = EnvironmentVariable(*options.passwordEnv);
         if (!value) return Refuse("the environment variable " + *options.passwordEnv + " (--password-env) is not set");
+        if (value->empty()) return Refuse("the environment variable " + *options.passwordEnv + " (--password-env) is empty");
         password = std::move(*value);
     } else if (std::optional<std::string> typed = ReadPasswordNoEcho("Password for " + options.user + ": ")) {
         password = *typed;

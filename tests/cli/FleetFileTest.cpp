@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     "telnet_port"},
         BadFile{"address,label,address\n", "site.csv:1: address: the column is named twice"},
         BadFile{"address,label\n10.0.0.1\n", "site.csv:2: 1 fields, the header row has 2"},
-        BadFile{"address,label\n10.0.0.1,\"open\n", "site.csv:2: a quoted field is not closed"},
+        BadFile{"address,label\n10.0.0.1,\"open\n", "site.csv:2: label: a quoted field is not closed"},
+        BadFile{"address,label,user\n10.0.0.1,\"r1\"x,\n", "site.csv:2: label: text after the closing quote"},
+        BadFile{"address,label,user\n10.0.0.1,\"r1\" , \"u\"\"\" x\n", "site.csv:2: user: text after the closing quote"},
         BadFile{"address\n10.0.0.1\n\n10.0.0.256\n", "site.csv:4: address: not an IPv4 address: \"10.0.0.256\""},
         BadFile{"address,label\n,a\n", "site.csv:2: address: every router needs its IPv4 address"},
         BadFile{"address,baud\n10.0.0.1,9601\n",
@@ -108,6 +110,44 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"address,serial\n10.0.0.1,/dev/ttyS0\n10.0.0.2,/dev/ttyS0\n",
                 "site.csv:3: serial: /dev/ttyS0 is the port of line 2 too"},
         BadFile{"address,label\n10.0.0.1,a\n10.0.0.2,a\n", "site.csv:3: label: \"a\" names the log folder of line 2 too"}));
+
+TEST(FleetFile, ASheetSavedAsUtf8OrShiftJisIsReadAsUtf8AndBytesOfNeitherAreRefusedWithTheirLine) {
+    // "本社" and "ﾙｰﾀ" (half-width) as CP932 bytes and as UTF-8.
+    const std::string sjis = "\x96\x7B\x8E\xD0-\xD9\xB0\xC0";
+    const std::string utf8 = "本社-ﾙｰﾀ";
+    struct Case {
+        std::string text;
+        std::string label;  // of the second row; empty: the file is refused
+        std::string error;
+    } cases[] = {
+        {"label,address\r\nx,10.0.0.1\r\n" + utf8 + ",10.0.0.2\r\n", utf8, ""},
+        {"\xEF\xBB\xBFlabel,address\nx,10.0.0.1\n" + utf8 + ",10.0.0.2\n", utf8, ""},
+        {"label,address\r\nx,10.0.0.1\r\n" + sjis + ",10.0.0.2\r\n", utf8, ""},
+        // "ソ" (83 5C) and "表" (95 5C) end in the byte of a backslash, which a folder name may
+        // not hold: read as CP932 they are characters, not separators.
+        {"label,address\nx,10.0.0.1\n\x83\x5C\x95\x5C,10.0.0.2\n", "ソ表", ""},
+        // A lead byte whose second byte is the line end is no character of either.
+        {"label,address\nx,10.0.0.1\n# \x96\n" + sjis + ",10.0.0.2\n", "",
+         "site.csv:3: neither UTF-8 nor Shift-JIS (CP932) text"},
+        {"label,address\nx,10.0.0.1\n\xFF,10.0.0.2\n", "", "site.csv:3: neither UTF-8 nor Shift-JIS (CP932) text"},
+        {"\xEF\xBB\xBFlabel,address\nx,10.0.0.1\n" + sjis + ",10.0.0.2\n", "",
+         "site.csv:3: not UTF-8, as the byte order mark at the start says"},
+        // "あ" (E3 81 82) at a line's end is no CP932 text (82 starts a pair): the file mixes
+        // the two.
+        {"label,address\n#あ\nx,10.0.0.1\n" + sjis + ",10.0.0.2\n", "",
+         "site.csv:4: Shift-JIS (CP932) text in a file that has UTF-8 text too"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FleetParse p = ParseFleetFile(c.text, "site.csv", Defaults());
+        EXPECT_EQ(p.error, c.error);
+        if (c.error.empty()) {
+            ASSERT_EQ(p.routers.size(), 2u);
+            EXPECT_EQ(p.routers[1].label, c.label);
+            EXPECT_EQ(p.routers[1].line, 3);
+        }
+    }
+}
 
 TEST(FleetFile, ARowWithoutAPasswordVariableOrPackageIsRefusedWhenTheCommandLineGivesNone) {
     CliOptions defaults = Defaults();
@@ -216,6 +256,22 @@ TEST(FleetSummary, TheReportHoldsTheFleetsOutcomeAndEveryRoutersOwnReport) {
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"logs\": [\"/logs/a/261216_230000.log\"]\n     }}"), std::string::npos) << json;
+}
+
+TEST(FleetSummary, TheReportIsUtf8WhateverBytesItsTextsHold) {
+    struct Case {
+        std::string text;
+        std::string json;
+    } cases[] = {
+        {"本社-ﾙｰﾀ", "\"本社-ﾙｰﾀ\""},
+        {"a\"\\\n\x01", "\"a\\\"\\\\\\n\\u0001\""},
+        // CP932 bytes from a router or a folder name: each stray byte becomes U+FFFD.
+        {"\x96\x7B-", "\"\xEF\xBF\xBD{-\""},
+        {"x\xE6\x9C", "\"x\xEF\xBF\xBD\xEF\xBF\xBD\""},           // a character cut short at the end
+        {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate
+        {"\xF0\x9F\x98\x80\xFF", "\"\xF0\x9F\x98\x80\xEF\xBF\xBD\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.text;
 }
 
 }  // namespace

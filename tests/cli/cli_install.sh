@@ -177,6 +177,10 @@ PY
       >"$work/out" 2>"$work/err" </dev/null
     expect_status $? 2
     expect_err "MORVANE_NO_SUCH_VARIABLE_SET (--password-env) is not set"
+    MORVANE_TEST_PW='' "${cli[@]}" --address 127.0.0.2 --password-env MORVANE_TEST_PW --answer yes "$package" \
+      >"$work/out" 2>"$work/err" </dev/null
+    expect_status $? 2
+    expect_err "MORVANE_TEST_PW (--password-env) is empty"
     MORVANE_TEST_PW=x "${cli[@]}" --address 127.0.0.2 --password-env MORVANE_TEST_PW "$package" \
       >"$work/out" 2>"$work/err" </dev/null
     expect_status $? 2

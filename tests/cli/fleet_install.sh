@@ -4,7 +4,7 @@
 # a flash write error answered yes, security mode, a connection that drops in the middle of
 # the first file's transfer, and one on a serial console. One TFTP port serves them all.
 #   fleet_install.sh SOURCE_DIR CASE ROUTERSIM CLI
-# CASE: mixed, badfile, interrupt.
+# CASE: mixed, badfile, interrupt, hangup, pipe.
 # Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one).
 set -u
 src=$1 case=$2 sim=$3 cli=$4
@@ -61,9 +61,9 @@ start_router() {
     --flash-dir "$work/flash-$name" "$@" 2>"$work/sim-$name.log" &
   pids+=($!)
 }
-wait_routers() {
+wait_routers() {  # COUNT [FILE]: COUNT routers listening, and FILE there
   for _ in $(seq 100); do
-    [ "$(ss -Htln "( sport = :$tport )" | wc -l)" -ge 8 ] && { [ -z "${1:-}" ] || [ -e "$1" ]; } && return 0
+    [ "$(ss -Htln "( sport = :$tport )" | wc -l)" -ge "$1" ] && { [ -z "${2:-}" ] || [ -e "$2" ]; } && return 0
     sleep 0.1
   done
   fail "the simulated routers did not start: $(cat "$work"/sim-*.log)"
@@ -85,7 +85,7 @@ setup_mixed() {
   start_router 7 serial --pty "$work/console"
   cp "$work/clean.ini" "$work/clean2.ini"; start_router 8 clean2
   cp "$work/clean.ini" "$work/clean3.ini"; start_router 9 clean3
-  wait_routers "$work/console"
+  wait_routers 8 "$work/console"
   cat > "$work/site.csv" <<CSV
 # Site A: eight routers, columns in the order the sheet has them
 label,address,user,password_env,serial
@@ -101,10 +101,40 @@ clean3,127.0.0.9,,,
 CSV
 }
 
+# Two clean routers, labelled in Japanese in a file saved as a sheet on a Japanese Windows
+# saves it: in CP932.
+setup_pair() {
+  scenario clean normal.ini
+  start_router 2 clean
+  cp "$work/clean.ini" "$work/clean2.ini"; start_router 3 clean2
+  wait_routers 2
+  printf 'label,address\r\n本社-1,127.0.0.2\r\n本社-2,127.0.0.3\r\n' | iconv -f UTF-8 -t CP932 > "$work/site.csv"
+}
+
 run_fleet() {  # extra options...; exec'd, so that "run_fleet ... &" gives the program's own pid
   FLEET_PW=$password FLEET_SECOFF_PW=$secoff_password exec "$cli" --fleet "$work/site.csv" \
     --telnet-port "$tport" --tftp-port "$uport" --password-env FLEET_PW --log-dir "$work/logs" \
-    --report "$work/report.json" "$@" "$package" >"$work/out" 2>"$work/err" </dev/null
+    --report "$work/report.json" "$@" "$package" >"${fleet_out:-$work/out}" 2>"$work/err" </dev/null
+}
+wait_out() {  # TEXT PID: waits for TEXT on stdout (at most a minute)
+  for _ in $(seq 600); do grep -qF -- "$1" "$work/out" 2>/dev/null && return 0; sleep 0.1; done
+  kill "$2"; fail "no \"$1\" on stdout in time"
+}
+# After an interruption of the pair's first install, one at a time: both routers' logs and
+# the report are written, in UTF-8, and the TFTP port is closed.
+expect_pair_interrupted() {
+  [ -s "$work/logs/本社-1/debug.log" ] || fail "本社-1: no debug.log after the interruption"
+  ls "$work/logs/本社-1/"??????_??????.log >/dev/null 2>&1 || fail "本社-1: no status log"
+  ! ss -Hun "( sport = :$uport )" | grep -q . || fail "the TFTP port is still open"
+  python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+assert r["outcome"] == "interrupted" and r["exit_status"] == 4, r["outcome"]
+assert [(x["label"], x["outcome"]) for x in r["routers"]] == [
+    ("本社-1", "interrupted"), ("本社-2", "interrupted (not started)")], r["routers"]
+assert any(l.startswith(sys.argv[1].rsplit("/", 1)[0] + "/logs/本社-1/") for l in r["routers"][0]["report"]["logs"]), r
+PY
+  no_password_anywhere
 }
 expect_status() { [ "$1" -eq "$2" ] || fail "exit status $1, expected $2"; }
 expect_out() { grep -qF -- "$1" "$work/out" || fail "no \"$1\" on stdout"; }
@@ -193,6 +223,43 @@ PY
     (run_fleet --answer yes)
     expect_status $? 2
     expect_err "--fleet needs --restart yes or --restart no"
+    # A variable that is set but empty would fail every login, and lock accounts.
+    printf 'address,password_env\n127.0.0.2,FLEET_EMPTY_PW\n' > "$work/site.csv"
+    (FLEET_EMPTY_PW='' run_fleet --answer yes --restart no)
+    expect_status $? 2
+    expect_err "site.csv:2: password_env: the environment variable FLEET_EMPTY_PW is empty"
+    printf 'address,label\n127.0.0.2,a\n127.0.0.3,\xff\n' > "$work/site.csv"
+    (run_fleet --answer yes --restart no)
+    expect_status $? 2
+    expect_err "site.csv:3: neither UTF-8 nor Shift-JIS (CP932) text"
+    [ ! -e "$work/logs" ] || fail "logs were made for a refused fleet file"
+    ;;
+  hangup)
+    setup_pair
+    run_fleet --answer yes --restart no --parallel 1 &
+    pid=$!
+    wait_out "本社-1: [3/5]" "$pid"
+    kill -HUP "$pid"
+    wait "$pid"
+    expect_status $? 4
+    summary_row 本社-1 "interrupted +[0-9]"
+    summary_row 本社-2 "interrupted \(not started\)"
+    expect_out "morvane-cli: fleet interrupted (exit status 4)"
+    expect_pair_interrupted
+    ;;
+  pipe)
+    # Standard output is a pipe whose reader goes away in the middle of the first install.
+    setup_pair
+    mkfifo "$work/pipe"
+    cat "$work/pipe" > "$work/out" &
+    reader=$!
+    fleet_out=$work/pipe run_fleet --answer yes --restart no --parallel 1 &
+    pid=$!
+    wait_out "本社-1: [3/5]" "$pid"
+    kill "$reader"
+    wait "$pid"
+    expect_status $? 4
+    expect_pair_interrupted
     ;;
   interrupt)
     setup_mixed
