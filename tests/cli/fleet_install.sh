@@ -4,7 +4,8 @@
 # a flash write error answered yes, security mode, a connection that drops in the middle of
 # the first file's transfer, and one on a serial console. One TFTP port serves them all.
 #   fleet_install.sh SOURCE_DIR CASE ROUTERSIM CLI
-# CASE: mixed, badfile, interrupt, hangup, pipe.
+# CASE: mixed, badfile, interrupt (one at a time; a router of the fleet asks for a file early),
+# hangup, pipe.
 # Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one).
 set -u
 src=$1 case=$2 sim=$3 cli=$4
@@ -268,11 +269,25 @@ PY
     pid=$!
     for _ in $(seq 600); do grep -qF "clean: [3/5]" "$work/out" 2>/dev/null && break; sleep 0.1; done
     grep -qF "clean: [3/5]" "$work/out" || { kill "$pid"; fail "the first install never reached the transfer"; }
+    # A router of the fleet that asks for a file before its install has started is refused as
+    # one of the fleet, not as a stranger.
+    python3 - "$uport" <<'PY' || { kill "$pid"; fail "no refusal of the early read request"; }
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.9", 0))
+s.settimeout(60)
+s.sendto(b"\0\1early.rez\0octet\0", ("127.0.0.1", int(sys.argv[1])))
+reply, _ = s.recvfrom(1024)
+assert reply[:2] == b"\0\5", reply
+PY
     kill -TERM "$pid"
     wait "$pid"
     expect_status $? 4
     summary_row clean "interrupted +[0-9]"
-    summary_row clean3 "interrupted \(not started\)"
+    # One at a time: none of the others had started.
+    for name in model flash secure drop serial - clean3; do summary_row "$name" "interrupted \(not started\)"; done
+    grep -E '^\[fleet\] TFTP: read request for "early\.rez" from 127\.0\.0\.9:[0-9]+, whose install is not waiting for a fetch: refused$' \
+      "$work/err" >/dev/null || fail "the early read request was not logged as one of a router of the fleet"
     [ -s "$work/logs/clean/debug.log" ] || fail "clean: no debug.log after the interruption"
     # The TFTP port is closed.
     ! ss -Hun "( sport = :$uport )" | grep -q . || fail "the TFTP port is still open"
