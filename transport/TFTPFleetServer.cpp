@@ -46,6 +46,7 @@ int TFTPFleetServer::Open(const std::string& address, std::uint16_t port) {
 void TFTPFleetServer::Close() {
     socket_.Close();
     claims_.clear();
+    borrowed_.clear();
 }
 
 int TFTPFleetServer::Claim(std::uint32_t routerIp, TFTPPortUser& user) {
@@ -58,6 +59,7 @@ int TFTPFleetServer::Claim(std::uint32_t routerIp, TFTPPortUser& user) {
 void TFTPFleetServer::Release(std::uint32_t routerIp, TFTPPortUser& user) {
     auto at = claims_.find(routerIp);
     if (at != claims_.end() && at->second == &user) claims_.erase(at);
+    for (auto b = borrowed_.begin(); b != borrowed_.end();) b = b->second == &user ? borrowed_.erase(b) : std::next(b);
 }
 
 void TFTPFleetServer::Send(const std::uint8_t* data, std::size_t len, const SocketAddress& to) {
@@ -78,25 +80,74 @@ void TFTPFleetServer::Receive() {
         return;
     }
     if (static_cast<std::size_t>(n) > ReceiveSize) {
-        auto at = claims_.find(from.ip);
-        if (at != claims_.end()) at->second->PortOversized(from, SocketErrorMessageSize());
+        if (TFTPPortUser* user = UserOf(from)) user->PortOversized(from, SocketErrorMessageSize());
         return;
     }
     HandleDatagram(receiveBuffer_, static_cast<std::size_t>(n), from);
 }
 
+TFTPPortUser* TFTPFleetServer::UserOf(const SocketAddress& from) const {
+    if (auto at = claims_.find(from.ip); at != claims_.end()) return at->second;
+    if (auto at = borrowed_.find(from.ip); at != borrowed_.end()) return at->second;
+    return nullptr;
+}
+
 void TFTPFleetServer::HandleDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& from) {
-    auto at = claims_.find(from.ip);
-    if (at != claims_.end()) {
+    const bool readRequest = len >= 2 && ((data[0] << 8) | data[1]) == kReadRequest;
+    if (auto at = claims_.find(from.ip); at != claims_.end()) {
         at->second->PortDatagram(data, len, from);
         return;
     }
-    // Nobody waits for this address. Only a read request is answered, as the single server
-    // answers none but read requests while idle.
-    if (len >= 2 && ((data[0] << 8) | data[1]) == kReadRequest) Refuse(data, len, from);
+    if (auto at = borrowed_.find(from.ip); at != borrowed_.end()) {
+        // The transfer it serves hears its peer alone; a new read request while none runs is
+        // a new fetch and is placed afresh.
+        if (!readRequest || at->second->PortTransferring()) {
+            at->second->PortDatagram(data, len, from);
+            return;
+        }
+    }
+    // Only a read request is answered, as the single server answers none but read requests
+    // while idle.
+    if (!readRequest) return;
+    if (routers_.count(from.ip)) {
+        // A router of the fleet asks before its install waits: its request is its own install's
+        // and no other's.
+        Refuse(from, Printable(data, len), "whose install is not waiting for a fetch");
+        return;
+    }
+    ReadRequestFromStranger(data, len, from);
 }
 
-void TFTPFleetServer::Refuse(const std::uint8_t* data, std::size_t len, const SocketAddress& from) {
+void TFTPFleetServer::ReadRequestFromStranger(const std::uint8_t* data, std::size_t len, const SocketAddress& from) {
+    const void* zero = std::memchr(data + 2, 0, len - 2);
+    const std::size_t nameLen = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - (data + 2))
+                                     : len - 2;
+    const std::string name(reinterpret_cast<const char*>(data + 2), nameLen);
+    TFTPPortUser* waiting = nullptr;
+    std::uint32_t waitingIp = 0;
+    int count = 0;
+    for (const auto& [ip, user] : claims_)
+        if (user->PortAwaits(name)) {
+            waiting = user;
+            waitingIp = ip;
+            ++count;
+        }
+    if (count != 1) {
+        Refuse(from, Printable(data, len),
+               count == 0 ? "which is no router of the fleet, and no install waits for that file"
+                          : "which is no router of the fleet, and " + std::to_string(count) +
+                                " installs wait for that file: whose it is cannot be told");
+        return;
+    }
+    borrowed_[from.ip] = waiting;
+    const std::string routerText = SocketAddress{waitingIp, 0}.IpText();
+    Log("TFTP: read request for \"" + Printable(data, len) + "\" from " + from.ToString() +
+        ", which is no router of the fleet: served to the install of " + routerText +
+        ", the one waiting for that file");
+    waiting->PortDatagram(data, len, from);
+}
+
+void TFTPFleetServer::Refuse(const SocketAddress& from, const std::string& name, const std::string& why) {
     std::uint8_t packet[64];
     const std::size_t textLen = std::strlen(RefusedText);
     packet[0] = 0;
@@ -106,8 +157,5 @@ void TFTPFleetServer::Refuse(const std::uint8_t* data, std::size_t len, const So
     std::memcpy(packet + 4, RefusedText, textLen);
     packet[4 + textLen] = 0;
     socket_.SendTo(packet, textLen + 5, from);
-    const char* why = routers_.count(from.ip) ? "whose install is not waiting for a fetch"
-                                              : "which is no router of the fleet";
-    Log("TFTP: read request for \"" + Printable(data, len) + "\" from " + from.ToString() + ", " + why +
-        ": refused");
+    Log("TFTP: read request for \"" + name + "\" from " + from.ToString() + ", " + why + ": refused");
 }

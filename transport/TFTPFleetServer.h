@@ -2,8 +2,14 @@
 // TFTPFleetServer: one TFTP port serving the transfers of several installs at once (fleet
 // installs). It owns the socket; each install's server claims its router's address on it
 // while the install waits for that router's fetch, and gets that router's datagrams alone,
-// so each install sees only its own transfer's progress, time-out and errors. A read request
-// from any other address is refused with an ERROR packet and logged.
+// so each install sees only its own transfer's progress, time-out and errors.
+// A router may fetch from another of its addresses (a router with several interfaces, or one
+// on a serial console known by an address it does not fetch from). A read request from an
+// address of no router of the fleet therefore goes to the one install that waits for exactly
+// the file it names, and that address's datagrams follow it until the install lets its claim
+// go. Any other read request (from a router of the fleet whose install is not waiting, or
+// one that no install or several wait for) is refused with an ERROR packet. Each hand-over
+// and each refusal is logged.
 
 #include <cstdint>
 #include <functional>
@@ -50,11 +56,16 @@ public:
 
 private:
     void Receive();
-    void Refuse(const std::uint8_t* data, std::size_t len, const SocketAddress& from);
+    // The server a datagram from `from` belongs to, or null.
+    TFTPPortUser* UserOf(const SocketAddress& from) const;
+    void ReadRequestFromStranger(const std::uint8_t* data, std::size_t len, const SocketAddress& from);
+    void Refuse(const SocketAddress& from, const std::string& name, const std::string& why);
     void Log(const std::string& line);
 
     UdpSocket socket_;
     std::map<std::uint32_t, TFTPPortUser*> claims_;
+    // Addresses of no router whose read request went to a server, while its claim lasts.
+    std::map<std::uint32_t, TFTPPortUser*> borrowed_;
     std::set<std::uint32_t> routers_;
     // One spare byte tells a datagram longer than ReceiveSize from one that fits.
     std::uint8_t receiveBuffer_[ReceiveSize + 1];

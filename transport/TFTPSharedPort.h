@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/net/Socket.h"
 
@@ -17,6 +18,12 @@ public:
     virtual void PortDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& from) = 0;
     // A datagram from the claimed address too long for any TFTP packet.
     virtual void PortOversized(const SocketAddress& from, int error) = 0;
+    // Waits for its router to fetch exactly `name`: claimed, and no transfer has begun since.
+    // A router may fetch from an address other than the one it is known by; such a request
+    // goes to the one server that waits for the file it names.
+    virtual bool PortAwaits(const std::string& name) const = 0;
+    // A transfer runs.
+    virtual bool PortTransferring() const = 0;
 };
 
 class TFTPSharedPort {

@@ -22,6 +22,7 @@ TTFTPsrv::TTFTPsrv(EventLoop& loop, SocketLayerStart startSocketLayer)
         if (OnRetry) OnRetry(*this, count);
     };
     transfer_.OnTransferStart = [this] {
+        servedSinceStart_ = true;
         if (OnTransferStart) OnTransferStart(*this);
     };
     transfer_.OnTransferFinish = [this] {
@@ -46,6 +47,7 @@ SocketAddress TTFTPsrv::LocalAddress() const {
 void TTFTPsrv::Start() {
     // Already serving: forget any transfer under way, but keep the socket.
     transfer_.Abandon();
+    servedSinceStart_ = false;
     if (active_) return;
     if (sharedPort_) {
         // The port is open already; this server only takes its router's share of it.
@@ -121,3 +123,7 @@ void TTFTPsrv::PortDatagram(const std::uint8_t* data, std::size_t len, const Soc
 }
 
 void TTFTPsrv::PortOversized(const SocketAddress& from, int error) { transfer_.HandleOversized(from, error); }
+
+bool TTFTPsrv::PortAwaits(const std::string& name) const {
+    return active_ && !servedSinceStart_ && !awaitedName_.empty() && name == awaitedName_;
+}

@@ -92,6 +92,11 @@ public:
     std::uint32_t ClientAddress() const { return transfer_.ClientAddress(); }
     void SetClientAddress(std::uint32_t ip) { transfer_.SetClientAddress(ip); }
 
+    // The file the router is told to fetch next ("": not known). On a shared port a read
+    // request for it from an address no server has claimed may be handed to this server.
+    const std::string& AwaitedName() const { return awaitedName_; }
+    void SetAwaitedName(const std::string& name) { awaitedName_ = name; }
+
     TTransferState State() const { return transfer_.State(); }
     // The client of the current (or last) transfer.
     const SocketAddress& Peer() const { return transfer_.Peer(); }
@@ -106,6 +111,8 @@ private:
     void SendDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& to) override;
     void PortDatagram(const std::uint8_t* data, std::size_t len, const SocketAddress& from) override;
     void PortOversized(const SocketAddress& from, int error) override;
+    bool PortAwaits(const std::string& name) const override;
+    bool PortTransferring() const override { return transfer_.State() != TFTPTransfer::tsIdle; }
 
     SocketLayerStart startSocketLayer_;
     UdpSocket socket_;
@@ -116,6 +123,8 @@ private:
     std::string bindAddress_;
     TFTPSharedPort* sharedPort_ = nullptr;
     std::uint32_t claimed_ = 0;  // the address claimed on the shared port while active
+    std::string awaitedName_;
+    bool servedSinceStart_ = false;  // a transfer has begun since Start
 
     // One spare byte tells a datagram longer than ReceiveSize from one that fits.
     std::uint8_t receiveBuffer_[ReceiveSize + 1];

@@ -56,6 +56,9 @@ void TProgressDlg::FormShow() {
     std::uint32_t router = 0;
     if (!host_ || !ParseDottedDecimal(host_->RouterAddress(), router)) router = 0;
     TFTPsrv1.SetClientAddress(router);
+    // The name the router is told to fetch: on the fleet's shared port a router that fetches
+    // from an address of its own other than the one it is known by is found by it.
+    TFTPsrv1.SetAwaitedName(fileName_);
 
     // The bar counts bytes. A file the lookup cannot find will not be sent either (the
     // router's request fails with "File not found"), so the bar keeps its empty default.

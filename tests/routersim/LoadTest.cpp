@@ -65,6 +65,20 @@ TEST(RouterLoad, FetchesFromAPlainServerAndListsTheSizeReceived) {
     }
 }
 
+TEST(RouterLoad, FetchesFromTheAddressItIsReachedAtOrTheScenariosSource) {
+    const std::pair<const char*, const char*> cases[] = {{"", "127.0.0.2"},
+                                                         {"source = 127.0.0.12\n", "127.0.0.12"}};
+    for (const auto& [source, from] : cases) {
+        LoggedIn r(std::string(kRouter) + source);
+        MemoryTftpServer server(r.loop);
+        server.files["new.rez"] = Bytes(600, 4);
+        r.router.SetTftpPort(server.Port());
+        EXPECT_NE(Load(r, "new.rez").find("File transfer successfully completed."), std::string::npos) << from;
+        ASSERT_EQ(server.requestsFrom.size(), 1u) << from;
+        EXPECT_EQ(server.requestsFrom[0].IpText(), from);
+    }
+}
+
 TEST(RouterLoad, LostPacketsAreRecoveredByRetries) {
     LoggedIn r(std::string(kRouter) + "[faults]\ntftp_loss = 0.3\nseed = 5\n");
     MemoryTftpServer server(r.loop);

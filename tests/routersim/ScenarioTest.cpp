@@ -61,6 +61,8 @@ TEST(RouterScenario, MistakesAreErrorsThatNameTheKey) {
         {"[fault]\nlocked = yes\n", "fault"},
         {"[faults]\nload_error = disk_on_fire\n", "load_error"},
         {"[faults]\ntftp_loss = 1.5\n", "tftp_loss"},
+        {"[tftp]\nsource = 192.168.1.12\n", "source"},  // loopback alone
+        {"[tftp]\nsource = router-b\n", "source"},
         {"[faults]\nset_pref_error = file_not_found\n", "set_pref_error"},
         {"[router]\njust some words\n", "line 2"},
         {"product = VX500\n", "line 1"},

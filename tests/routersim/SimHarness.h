@@ -137,6 +137,7 @@ public:
     int errorCode = 1;      // sent for a file that is not there
     int dataPackets = 0;    // data packets sent, repeats included
     int requests = 0;
+    std::vector<SocketAddress> requestsFrom;  // where each read request came from
 
 private:
     struct Transfer {
@@ -155,6 +156,7 @@ private:
         while ((n = socket_.ReceiveFrom(buf, sizeof buf, from)) >= 0) {
             if (n < 4 || buf[1] != 1) continue;
             ++requests;
+            requestsFrom.push_back(from);
             std::string name(reinterpret_cast<char*>(buf + 2));
             auto it = files.find(name);
             if (it == files.end()) {

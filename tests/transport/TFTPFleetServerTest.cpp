@@ -222,6 +222,69 @@ TEST_F(TFTPFleetTest, ReadRequestsFromAddressesNobodyWaitsForAreRefusedAndLogged
     EXPECT_EQ(peers[1]->content, Pattern(100));
 }
 
+TEST_F(TFTPFleetTest, ARouterFetchingFromAnotherAddressIsServedByTheOneInstallWaitingForThatFile) {
+    Write("a.rez", Pattern(1300));
+    Write("b.rez", Pattern(700));
+    lanes[0]->SetAwaitedName("a.rez");
+    lanes[1]->SetAwaitedName("b.rez");
+    lanes[2]->SetAwaitedName("b.rez");
+    std::uint32_t idle = 0;
+    ASSERT_TRUE(SocketAddress::ParseIp("127.0.0.9", idle));
+    fleet.AddRouter(idle);  // in the fleet, its install waits for nothing
+
+    Peer other(loop, "127.0.0.12", 12, trace);  // the router of lane 0, from another of its addresses
+    Peer twoWaiting(loop, "127.0.0.13", 13, trace);
+    Peer noneWaiting(loop, "127.0.0.14", 14, trace);
+    Peer early(loop, "127.0.0.9", 9, trace);
+    other.Send(Rrq("a.rez"), port);
+    twoWaiting.Send(Rrq("b.rez"), port);
+    noneWaiting.Send(Rrq("c.rez"), port);
+    early.Send(Rrq("a.rez"), port);  // a router of the fleet before its install waits: never another's
+    Settle();
+
+    EXPECT_EQ(other.content, Pattern(1300));
+    for (const SocketAddress& from : other.sources) EXPECT_EQ(from, port);
+    EXPECT_EQ(laneEvents[0], (Strings{"0 transfer start", "0 progress 512", "0 progress 1024", "0 progress 1300",
+                                      "0 transfer finish"}));
+    EXPECT_TRUE(laneEvents[1].empty());
+    EXPECT_TRUE(laneEvents[2].empty());
+    const Strings refused{ErrorPacket(2, "File access violation")};
+    EXPECT_EQ(twoWaiting.others, refused);
+    EXPECT_EQ(noneWaiting.others, refused);
+    EXPECT_EQ(early.others, refused);
+    ASSERT_EQ(log.size(), 4u);
+    auto logOf = [this](const std::string& from) {
+        for (const std::string& line : log)
+            if (line.find(" from " + from + ":") != std::string::npos) return line;
+        return std::string("(none from " + from + ")");
+    };
+    EXPECT_NE(logOf("127.0.0.12").find("\"a.rez\""), std::string::npos);
+    EXPECT_NE(logOf("127.0.0.12").find("served to the install of 127.0.0.2, the one waiting for that file"),
+              std::string::npos)
+        << logOf("127.0.0.12");
+    EXPECT_NE(logOf("127.0.0.13").find("no router of the fleet, and 2 installs wait for that file"), std::string::npos)
+        << logOf("127.0.0.13");
+    EXPECT_NE(logOf("127.0.0.14").find("no router of the fleet, and no install waits for that file"), std::string::npos)
+        << logOf("127.0.0.14");
+    EXPECT_NE(logOf("127.0.0.9").find("whose install is not waiting for a fetch: refused"), std::string::npos)
+        << logOf("127.0.0.9");
+
+    // Once served, the install waits no more: the same request again is refused ...
+    log.clear();
+    Peer again(loop, "127.0.0.15", 15, trace);
+    again.Send(Rrq("a.rez"), port);
+    Settle();
+    EXPECT_EQ(again.others, refused);
+    // ... until its next file's transfer window starts its server again.
+    lanes[0]->Start();
+    Peer next(loop, "127.0.0.12", 16, trace);
+    next.Send(Rrq("a.rez"), port);
+    Settle();
+    EXPECT_EQ(next.content, Pattern(1300));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[1].find("served to the install of 127.0.0.2"), std::string::npos) << log[1];
+}
+
 TEST_F(TFTPFleetTest, AnAddressIsServedForOneInstallAndOnlyWhileThePortIsOpen) {
     TTFTPsrv second(loop);
     second.SetSharedPort(&fleet);

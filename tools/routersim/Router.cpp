@@ -67,6 +67,7 @@ Router::Router(EventLoop& loop, Scenario scenario)
     install_.preferredRelease = scenario_.preferredRelease;
     install_.preferredPatch = scenario_.preferredPatch;
     if (scenario_.faults.locked) lockedUntil_ = std::numeric_limits<std::int64_t>::max();
+    if (!scenario_.tftpSource.empty()) fetch_->SetLocalAddress(scenario_.tftpSource);
 }
 
 Router::~Router() {
@@ -102,7 +103,7 @@ bool Router::Listen(const std::string& address, std::uint16_t port, std::string&
     // A router fetches from the address it is reached at; on loopback that keeps each
     // simulated router apart from the program that serves it.
     std::uint32_t ip = 0;
-    if (SocketAddress::ParseIp(address, ip) && ip != 0) fetch_->SetLocalAddress(address);
+    if (scenario_.tftpSource.empty() && SocketAddress::ParseIp(address, ip) && ip != 0) fetch_->SetLocalAddress(address);
     return true;
 }
 

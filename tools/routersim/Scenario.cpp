@@ -5,6 +5,7 @@
 #include <set>
 
 #include "IniFile.h"
+#include "platform/net/Socket.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -211,6 +212,11 @@ bool ReadTftp(const IniFile& ini, Scenario& sc, std::string& error) {
     int port = sc.tftpPort;
     r.Int("port", port, 1, 65535);
     sc.tftpPort = static_cast<std::uint16_t>(port);
+    r.String("source", sc.tftpSource);
+    // A simulated router sends from loopback alone.
+    std::uint32_t ip = 0;
+    if (!sc.tftpSource.empty() && (!SocketAddress::ParseIp(sc.tftpSource, ip) || (ip >> 24) != 127))
+        r.Fail("source", "expected a loopback address (127.x.y.z)");
     r.CheckUnknown();
     return r.Ok();
 }

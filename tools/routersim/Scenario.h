@@ -130,6 +130,9 @@ struct Scenario {
     int tftpTimeout = 5;               // seconds before the client sends its last packet again
     int tftpRetries = 5;
     std::uint16_t tftpPort = 69;
+    // The loopback address its fetches come from ("": the address it is reached at), as a
+    // router with several interfaces fetches from one it is not known by.
+    std::string tftpSource;
 
     ScenarioFaults faults;
 
