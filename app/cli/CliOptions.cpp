@@ -44,6 +44,11 @@ CliParse ParseCliOptions(const std::vector<std::string>& args, const Environment
         if (!ParseInt(v, n) || n < 0) return fail(name + ": a whole number of 0 or more, not \"" + v + "\"");
         out = n;
     };
+    auto positive = [&fail](const std::string& name, const std::string& v, int& out) {
+        int n = 0;
+        if (!ParseInt(v, n) || n < 1) return fail(name + ": a whole number of 1 or more, not \"" + v + "\"");
+        out = n;
+    };
     auto oneOf = [&fail](const std::string& name, const std::string& v, std::initializer_list<const char*> allowed,
                          std::string& out) {
         for (const char* a : allowed)
@@ -105,6 +110,8 @@ CliParse ParseCliOptions(const std::vector<std::string>& args, const Environment
              if (ParseInt(v, p) && p >= 1 && p <= 256) o.parallel = p;
              else fail(n + ": a whole number from 1 to 256, not \"" + v + "\"");
          }},
+        {"--canary", [&](auto& n, auto& v) { positive(n, v, o.canary); }},
+        {"--max-failures", [&](auto& n, auto& v) { positive(n, v, o.maxFailures); }},
     };
 
     std::vector<std::string> positional;
@@ -169,6 +176,8 @@ CliParse ParseCliOptions(const std::vector<std::string>& args, const Environment
         if (!o.restart) fail("--fleet needs --restart yes or --restart no");
         return r;
     }
+    if (o.canary) fail("--canary: only with --fleet");
+    if (o.maxFailures) fail("--max-failures: only with --fleet");
     if (positional.empty()) fail("the package file (PACKAGE.ini) is missing");
     if (o.address.empty()) fail("--address is required: the router's IPv4 address");
     return r;
@@ -206,6 +215,10 @@ program's windows do, from a terminal or a script.
                          (see the README); needs --answer and --restart;
                          PACKAGE.ini is the package of rows that name none
   --parallel N           fleet mode: installs at once (default 8)
+  --canary N             fleet mode: install the first N routers first; the rest
+                         start only when all N ended installed
+  --max-failures N       fleet mode: start no further router once N installs
+                         have failed (the running ones run to their end)
   --quiet                only the outcome line and errors
   --help                 this text
 

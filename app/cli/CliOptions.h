@@ -41,6 +41,8 @@ struct CliOptions {
     // Fleet mode: the routers are the rows of this CSV file, up to `parallel` at once.
     std::optional<std::string> fleet;
     int parallel = 8;
+    int canary = 0;       // fleet mode: these first routers alone, the rest once all are installed
+    int maxFailures = 0;  // fleet mode: no router starts once this many have failed (0: no limit)
     bool quiet = false;
     bool help = false;
 };

@@ -7,6 +7,8 @@
 #include <set>
 #include <string_view>
 
+#include "platform/net/DottedAddress.h"
+#include "platform/net/HostInfo.h"
 #include "platform/net/Socket.h"
 #include "platform/text/Encoding.h"
 
@@ -103,6 +105,23 @@ std::optional<std::string> FleetFileText(std::string_view bytes, int& badLine, s
     return std::nullopt;
 }
 
+// A host name as a resolver is asked for one: letters, digits, hyphens and dots, one letter at
+// least (so that a mistyped address is told as such, not looked up).
+bool LooksLikeHostName(const std::string& text) {
+    if (text.empty() || text.size() > 253 || text.front() == '.' || text.front() == '-') return false;
+    bool letter = false;
+    for (unsigned char c : text) {
+        if (std::isalpha(c)) letter = true;
+        else if (!std::isdigit(c) && c != '-' && c != '.') return false;
+    }
+    return letter;
+}
+
+std::string DottedText(std::uint32_t ip) {
+    return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." + std::to_string((ip >> 8) & 0xFF) +
+           "." + std::to_string(ip & 0xFF);
+}
+
 // The command-line option of a column that has one.
 const std::map<std::string, std::string> kColumnOption = {
     {"serial", "--serial"},       {"baud", "--baud"},     {"data_bits", "--data-bits"},
@@ -112,7 +131,8 @@ const std::map<std::string, std::string> kColumnOption = {
 
 }  // namespace
 
-FleetParse ParseFleetFile(const std::string& textIn, const std::string& fileName, const CliOptions& defaults) {
+FleetParse ParseFleetFile(const std::string& textIn, const std::string& fileName, const CliOptions& defaults,
+                          const HostResolver& resolve) {
     FleetParse r;
     auto refuse = [&](int line, const std::string& field, const std::string& why) {
         r.routers.clear();
@@ -127,7 +147,9 @@ FleetParse ParseFleetFile(const std::string& textIn, const std::string& fileName
     const std::string& text = *decoded;
 
     std::vector<std::string> header;
-    std::map<std::string, int> lineOfAddress, lineOfSerial, lineOfName;
+    // Routers are told apart by the address they are, however it was written.
+    std::map<std::uint32_t, std::pair<int, std::string>> lineOfAddress;
+    std::map<std::string, int> lineOfSerial, lineOfName;
     int lineNo = 0;
     std::size_t at = 0;
     while (at <= text.size()) {
@@ -179,9 +201,17 @@ FleetParse ParseFleetFile(const std::string& textIn, const std::string& fileName
             if (name == "address") {
                 std::uint32_t ip = 0;
                 if (value.empty()) return refuse(lineNo, name, "every router needs its IPv4 address");
-                if (!SocketAddress::ParseIp(value, ip) || ip == 0 || ip == 0xFFFFFFFF)
-                    return refuse(lineNo, name, "not an IPv4 address: \"" + value + "\"");
-                router.options.address = value;
+                if (ParseDottedDecimal(value, ip)) {
+                    if (ip == 0 || ip == 0xFFFFFFFF) return refuse(lineNo, name, "not a router's address: \"" + value + "\"");
+                } else if (LooksLikeHostName(value)) {
+                    const std::string resolved = (resolve ? resolve : HostResolver(ResolveFirstIPv4))(value);
+                    if (!ParseDottedDecimal(resolved, ip) || ip == 0 || ip == 0xFFFFFFFF)
+                        return refuse(lineNo, name, "the host name \"" + value + "\" has no IPv4 address");
+                } else {
+                    return refuse(lineNo, name, "not an IPv4 address or host name: \"" + value + "\"");
+                }
+                router.address = value;
+                router.options.address = DottedText(ip);
             } else if (name == "label") {
                 if (!value.empty() && !FolderNameOk(value))
                     return refuse(lineNo, name, "\"" + value + "\" cannot name the router's log folder");
@@ -217,9 +247,20 @@ FleetParse ParseFleetFile(const std::string& textIn, const std::string& fileName
             return refuse(lineNo, "password_env",
                           "no password: give a password_env column or --password-env (fleet mode asks nothing)");
 
-        if (auto [first, added] = lineOfAddress.emplace(router.options.address, lineNo); !added)
-            return refuse(lineNo, "address", router.options.address + " is the router of line " +
-                                                 std::to_string(first->second) + " too");
+        std::uint32_t ip = 0;
+        ParseDottedDecimal(router.options.address, ip);
+        if (auto [first, added] = lineOfAddress.emplace(ip, std::make_pair(lineNo, router.address)); !added) {
+            // Told as written; a router written two ways is told by both, and by its address
+            // when neither spelling is it.
+            const std::string& there = first->second.second;
+            std::string why = router.address + " is the router of line " + std::to_string(first->second.first) + " too";
+            if (there != router.address) {
+                why += ", given there as " + there;
+                if (there != router.options.address && router.address != router.options.address)
+                    why += " (" + router.options.address + ")";
+            }
+            return refuse(lineNo, "address", why);
+        }
         if (router.options.serialPort) {
             if (auto [first, added] = lineOfSerial.emplace(*router.options.serialPort, lineNo); !added)
                 return refuse(lineNo, "serial", *router.options.serialPort + " is the port of line " +

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "CliFrontEnd.h"
 #include "ConsoleOperator.h"
 #include "FleetLoopLane.h"
+#include "FleetPackage.h"
 #include "app/Program.h"
 #include "app/uProductDlg.h"
 #include "platform/files/FileIO.h"
@@ -85,7 +87,8 @@ FleetRun::FleetRun(EventLoop& loop, TFTPFleetServer& tftp, const CliOptions& opt
       passwords_(std::move(passwords)),
       logDir_(std::move(logDir)),
       io_(std::move(io)),
-      interrupted_(std::move(interrupted)) {
+      interrupted_(std::move(interrupted)),
+      waves_(routers_.size(), options.parallel, options.canary, options.maxFailures) {
     results_.resize(routers_.size());
     for (std::size_t i = 0; i < routers_.size(); ++i) {
         auto install = std::make_unique<Install>();
@@ -129,8 +132,18 @@ int FleetRun::Run() {
     StartNext();
     tick.SetEnabled(true);
     Redraw(false);
-    loop_.RunUntil([this] { return running_ == 0 && (next_ >= installs_.size() || interruptedSeen_); });
+    loop_.RunUntil([this] { return waves_.Running() == 0 && (Unstarted() == 0 || interruptedSeen_ || !waves_.Held().empty()); });
     tick.SetEnabled(false);
+    if (!interruptedSeen_) {
+        // The routers held back: said once, when it is clear they never start.
+        for (auto& in : installs_) {
+            if (in->running || in->done) continue;
+            results_[in->index].heldBy = waves_.Held();
+            results_[in->index].report.outcome = "not started";
+            results_[in->index].report.exitStatus = -1;
+            Event(*in, results_[in->index].Outcome() + "\n", false);
+        }
+    }
     Redraw(true);
     return FleetExitStatus(results_, interruptedSeen_);
 }
@@ -147,9 +160,17 @@ void FleetRun::Tick() {
     if (dirty_) Redraw(false);
 }
 
+std::size_t FleetRun::Unstarted() const {
+    std::size_t n = 0;
+    for (const auto& in : installs_) n += !in->running && !in->done;
+    return n;
+}
+
 void FleetRun::StartNext() {
-    while (!interruptedSeen_ && running_ < options_.parallel && next_ < installs_.size()) {
-        Install& in = *installs_[next_++];
+    while (!interruptedSeen_) {
+        const std::optional<std::size_t> next = waves_.Next();
+        if (!next) break;
+        Install& in = *installs_[*next];
         const FleetRouter& router = *in.router;
         namespace fs = std::filesystem;
         std::error_code ec;
@@ -197,7 +218,6 @@ void FleetRun::StartNext() {
         in.running = true;
         in.startMs = loop_.Now();
         results_[in.index].started = true;
-        ++running_;
         dirty_ = true;
         in.front->Begin();
     }
@@ -206,10 +226,10 @@ void FleetRun::StartNext() {
 void FleetRun::Finish(Install& in) {
     in.running = false;
     in.done = true;
-    --running_;
     dirty_ = true;
     FleetResult& r = results_[in.index];
     r.status = in.front->Finish();
+    waves_.Ended(in.index, r.status);
     r.report = in.front->Report();
     for (const std::string& log : in.program->ProductDlg().LastLogs()) r.report.logs.push_back(log);
     if (!in.op->Errors().empty()) r.failedBox = in.op->Errors().back().first;
@@ -225,7 +245,9 @@ std::string FleetRun::RowOf(const Install& in) const {
     if (in.done) {
         state = r.Outcome();
     } else if (!in.running) {
-        state = interruptedSeen_ ? "interrupted (not started)" : "waiting";
+        if (interruptedSeen_) state = "interrupted (not started)";
+        else if (!waves_.Held().empty()) state = "not started (" + waves_.Held() + ")";
+        else state = "waiting";
     } else if (in.step == 0) {
         state = "connecting";
     } else {
@@ -274,6 +296,7 @@ int RunFleetCommand(const CliOptions& options, FleetRun::Io io, std::function<bo
     // Everything a row needs is checked before any install starts.
     std::error_code ec;
     std::vector<std::string> passwords;
+    std::map<std::string, std::string> packageChecked;  // package path: why it cannot serve
     for (FleetRouter& router : parsed.routers) {
         const std::string where = fleetFile + ":" + std::to_string(router.line) + ": ";
         std::optional<std::string> password = EnvironmentVariable(router.passwordEnv);
@@ -285,6 +308,11 @@ int RunFleetCommand(const CliOptions& options, FleetRun::Io io, std::function<bo
         const fs::path package = fs::absolute(PathFromUtf8(router.options.package), ec);
         if (!fs::is_regular_file(package, ec)) return refuse(where + "package: no file " + router.options.package);
         router.options.package = Utf8FromPath(package);
+        // Read whole once for all the routers that install it, before any router is contacted.
+        auto [checked, first] = packageChecked.emplace(router.options.package, std::string());
+        if (first) checked->second = CheckFleetPackage(router.options.package, *router.options.answer);
+        if (!checked->second.empty())
+            return refuse(where + "package: " + router.options.package + ": " + checked->second);
     }
     std::string logDir = CurrentFolder();
     if (options.logDir) {

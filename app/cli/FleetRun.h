@@ -1,6 +1,6 @@
 #pragma once
 // morvane-cli --fleet: the install of one package onto many routers, up to --parallel at
-// once, each the same install as a single run (its own composition root, console channel,
+// once in the waves that --canary and --max-failures set, each the same install as a single run (its own composition root, console channel,
 // windows' models, questions answered by --answer and --restart, logs in LOGDIR/NAME/), all on
 // one loop, with one TFTP port serving every transfer.
 
@@ -12,6 +12,7 @@
 #include "CliOptions.h"
 #include "FleetFile.h"
 #include "FleetSummary.h"
+#include "FleetWaves.h"
 
 class EventLoop;
 class TFTPFleetServer;
@@ -44,6 +45,7 @@ private:
 
     void Tick();
     void StartNext();
+    std::size_t Unstarted() const;  // routers neither running nor ended
     void Finish(Install& install);
     void Redraw(bool final);
     std::string RowOf(const Install& install) const;
@@ -60,8 +62,7 @@ private:
 
     std::vector<std::unique_ptr<Install>> installs_;
     std::vector<FleetResult> results_;
-    std::size_t next_ = 0;  // the next router to start
-    int running_ = 0;
+    FleetWaves waves_;
     bool interruptedSeen_ = false;
     bool dirty_ = true;
     std::size_t drawnRows_ = 0;

@@ -62,7 +62,7 @@ std::string CutToWidth(const std::string& s, std::size_t width) {
 }
 
 std::string FleetResult::Outcome() const {
-    if (!started) return "interrupted (not started)";
+    if (!started) return heldBy.empty() ? "interrupted (not started)" : "not started (" + heldBy + ")";
     switch (status) {
         case 0: return "installed";
         case 3: return "refused";
@@ -74,6 +74,7 @@ std::string FleetResult::Outcome() const {
 int FleetExitStatus(const std::vector<FleetResult>& results, bool interrupted) {
     bool failed = false, refused = false;
     for (const FleetResult& r : results) {
+        if (!r.started && !r.heldBy.empty()) continue;
         if (!r.started || r.status == 4) interrupted = true;
         else if (r.status == 1 || r.status == 2) failed = true;
         else if (r.status == 3) refused = true;
@@ -115,10 +116,15 @@ std::string FleetReportJson(const std::vector<FleetResult>& results, int exitSta
     out += "  \"outcome\": " + JsonString(kOutcomes[exitStatus]) + ",\n";
     out += "  \"exit_status\": " + std::to_string(exitStatus) + ",\n";
     int counts[5] = {};
-    for (const FleetResult& r : results) ++counts[r.started ? r.status : 4];
+    int held = 0;
+    for (const FleetResult& r : results) {
+        if (!r.started && !r.heldBy.empty()) ++held;
+        else ++counts[r.started ? r.status : 4];
+    }
     out += "  \"routers_total\": " + std::to_string(results.size()) + ",\n";
     out += "  \"installed\": " + std::to_string(counts[0]) + ", \"failed\": " + std::to_string(counts[1] + counts[2]) +
-           ", \"refused\": " + std::to_string(counts[3]) + ", \"interrupted\": " + std::to_string(counts[4]) + ",\n";
+           ", \"refused\": " + std::to_string(counts[3]) + ", \"interrupted\": " + std::to_string(counts[4]) +
+           ", \"not_started\": " + std::to_string(held) + ",\n";
     out += "  \"routers\": [";
     for (std::size_t i = 0; i < results.size(); ++i) {
         const FleetResult& r = results[i];

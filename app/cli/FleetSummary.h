@@ -11,17 +11,19 @@ struct FleetResult {
     std::string label;
     std::string address;
     int status = 0;          // the router's exit status as a single run has it (CliExit)
-    bool started = false;    // false: interrupted before its turn came
+    bool started = false;    // false: interrupted before its turn came, or held
+    std::string heldBy;      // not started, and why none more started ("failure limit", ...)
     std::string failedBox;   // the title of the error box that ended a failed install
     double minutes = 0;
     RunReport report;
 
-    // installed / failed: TITLE / refused / interrupted
+    // installed / failed: TITLE / refused / interrupted / interrupted (not started) /
+    // not started (WHY)
     std::string Outcome() const;
 };
 
 // 0 when every router was installed, 4 when interrupted, else 1 when any failed, else 3 when
-// any was refused.
+// any was refused. Routers held back count for nothing: what held them is told by the others.
 int FleetExitStatus(const std::vector<FleetResult>& results, bool interrupted);
 
 // The table: label, address, model and version before, outcome, minutes taken.

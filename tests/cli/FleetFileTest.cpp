@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"address,label\n10.0.0.1,\"open\n", "site.csv:2: label: a quoted field is not closed"},
         BadFile{"address,label,user\n10.0.0.1,\"r1\"x,\n", "site.csv:2: label: text after the closing quote"},
         BadFile{"address,label,user\n10.0.0.1,\"r1\" , \"u\"\"\" x\n", "site.csv:2: user: text after the closing quote"},
-        BadFile{"address\n10.0.0.1\n\n10.0.0.256\n", "site.csv:4: address: not an IPv4 address: \"10.0.0.256\""},
+        BadFile{"address\n10.0.0.1\n\n10.0.0.256\n",
+                "site.csv:4: address: not an IPv4 address or host name: \"10.0.0.256\""},
         BadFile{"address,label\n,a\n", "site.csv:2: address: every router needs its IPv4 address"},
         BadFile{"address,baud\n10.0.0.1,9601\n",
                 "site.csv:2: baud: one of the serial settings window's speeds (110 ... 256000), not \"9601\""},
@@ -149,6 +150,51 @@ TEST(FleetFile, ASheetSavedAsUtf8OrShiftJisIsReadAsUtf8AndBytesOfNeitherAreRefus
     }
 }
 
+// Host names a stand-in resolver knows; nothing is looked up on the network.
+std::string TestResolver(const std::string& name) {
+    if (name == "localhost" || name == "core-a.lab") return "127.0.0.1";
+    if (name == "edge.lab") return "127.0.0.5";
+    return "0.0.0.0";
+}
+
+TEST(FleetFile, ARouterIsItsAddressHoweverItIsWritten) {
+    const FleetParse p = ParseFleetFile("address\n127.000.000.003\n127.0.116.01\nedge.lab\n10.0.0.1\n", "site.csv",
+                                        Defaults(), TestResolver);
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.routers.size(), 4u);
+    const char* const expected[][2] = {{"127.0.0.3", "127.000.000.003"},
+                                       {"127.0.116.1", "127.0.116.01"},
+                                       {"127.0.0.5", "edge.lab"},
+                                       {"10.0.0.1", "10.0.0.1"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.routers[i].options.address, expected[i][0]);
+        EXPECT_EQ(p.routers[i].Name(), expected[i][1]);
+    }
+}
+
+TEST(FleetFile, ARouterListedTwiceIsRefusedHoweverItIsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"127.0.0.3\n127.000.000.003", "site.csv:3: address: 127.000.000.003 is the router of line 2 too, given "
+                                       "there as 127.0.0.3"},
+        {"127.0.116.01\n127.0.116.1", "site.csv:3: address: 127.0.116.1 is the router of line 2 too, given there as "
+                                      "127.0.116.01"},
+        {"127.0.0.1\n127.0.0.2\nlocalhost",
+         "site.csv:4: address: localhost is the router of line 2 too, given there as 127.0.0.1"},
+        {"core-a.lab\n10.0.0.9\n127.0.0.001",
+         "site.csv:4: address: 127.0.0.001 is the router of line 2 too, given there as core-a.lab (127.0.0.1)"},
+        {"edge.lab\nedge.lab", "site.csv:3: address: edge.lab is the router of line 2 too"},
+        {"nowhere.lab", "site.csv:2: address: the host name \"nowhere.lab\" has no IPv4 address"},
+        {"10.0.0", "site.csv:2: address: not an IPv4 address or host name: \"10.0.0\""},
+        {"10.0.0.1 x", "site.csv:2: address: not an IPv4 address or host name: \"10.0.0.1 x\""},
+        {"0.00.0.0", "site.csv:2: address: not a router's address: \"0.00.0.0\""},
+    };
+    for (const auto& [rows, error] : cases) {
+        const FleetParse p = ParseFleetFile(std::string("address\n") + rows + "\n", "site.csv", Defaults(), TestResolver);
+        EXPECT_EQ(p.error, error) << rows;
+        EXPECT_TRUE(p.routers.empty()) << rows;
+    }
+}
+
 TEST(FleetFile, ARowWithoutAPasswordVariableOrPackageIsRefusedWhenTheCommandLineGivesNone) {
     CliOptions defaults = Defaults();
     defaults.passwordEnv.reset();
@@ -162,10 +208,13 @@ TEST(FleetFile, ARowWithoutAPasswordVariableOrPackageIsRefusedWhenTheCommandLine
 }
 
 TEST(FleetOptions, FleetModeNamesNoRouterOnTheCommandLineAndAsksNothing) {
-    const CliParse ok = ParseCliOptions({"--fleet", "f.csv", "--answer", "yes", "--restart", "no", "--parallel", "3"});
+    const CliParse ok = ParseCliOptions({"--fleet", "f.csv", "--answer", "yes", "--restart", "no", "--parallel", "3",
+                                         "--canary", "2", "--max-failures=4"});
     ASSERT_EQ(ok.error, "");
     EXPECT_EQ(ok.options.fleet, "f.csv");
     EXPECT_EQ(ok.options.parallel, 3);
+    EXPECT_EQ(ok.options.canary, 2);
+    EXPECT_EQ(ok.options.maxFailures, 4);
     EXPECT_EQ(ok.options.package, "");
     EXPECT_EQ(ParseCliOptions({"--fleet", "f.csv", "--answer", "no", "--restart", "no"}).options.parallel, 8);
 
@@ -177,6 +226,12 @@ TEST(FleetOptions, FleetModeNamesNoRouterOnTheCommandLineAndAsksNothing) {
          "--address and --fleet: the fleet file names the routers"},
         {{"--fleet", "f.csv", "--parallel", "0", "--answer", "yes", "--restart", "no"},
          "--parallel: a whole number from 1 to 256, not \"0\""},
+        {{"--fleet", "f.csv", "--canary", "0", "--answer", "yes", "--restart", "no"},
+         "--canary: a whole number of 1 or more, not \"0\""},
+        {{"--fleet", "f.csv", "--max-failures", "two", "--answer", "yes", "--restart", "no"},
+         "--max-failures: a whole number of 1 or more, not \"two\""},
+        {{"--address", "10.0.0.1", "--canary", "1", "p.ini"}, "--canary: only with --fleet"},
+        {{"--address", "10.0.0.1", "--max-failures", "1", "p.ini"}, "--max-failures: only with --fleet"},
     };
     for (const auto& [args, error] : refused) EXPECT_EQ(ParseCliOptions(args).error, error);
 }
@@ -208,21 +263,28 @@ TEST(FleetSummary, TheExitStatusIsTheWorstOutcomeWithInterruptionFirst) {
         for (int s : c.statuses) results.push_back(Result("r", s));
         EXPECT_EQ(FleetExitStatus(results, c.interrupted), c.expected) << ::testing::PrintToString(c.statuses);
     }
-    // A router whose turn never came was interrupted too.
+    // A router whose turn never came was interrupted too; one held back counts for nothing.
     EXPECT_EQ(FleetExitStatus({Result("a", 0), Result("b", 0, false)}, false), 4);
+    FleetResult held = Result("c", 0, false);
+    held.heldBy = "failure limit";
+    EXPECT_EQ(FleetExitStatus({Result("a", 1), held}, false), 1);
+    EXPECT_EQ(FleetExitStatus({Result("a", 3), held}, false), 3);
 }
 
 TEST(FleetSummary, TheTableAlignsWideTextsAndTellsEachOutcome) {
     FleetResult failed = Result("拠点-2", 1);
     failed.failedBox = "エラー";
+    FleetResult held = Result("e", 0, false);
+    held.heldBy = "failure limit";
     const std::string table =
-        FleetSummaryTable({Result("a", 0), failed, Result("c", 3), Result("dd", 4, false)});
+        FleetSummaryTable({Result("a", 0), failed, Result("c", 3), Result("dd", 4, false), held});
     EXPECT_EQ(table,
-              "label   address   model  version   outcome                    minutes\n"
-              "a       10.0.0.1  VX500  2.3.0-00  installed                      2.2\n"
-              "拠点-2  10.0.0.8  VX500  2.3.0-00  failed: エラー                 2.2\n"
-              "c       10.0.0.1  VX500  2.3.0-00  refused                        2.2\n"
-              "dd      10.0.0.2  VX500  2.3.0-00  interrupted (not started)        -\n");
+              "label   address   model  version   outcome                      minutes\n"
+              "a       10.0.0.1  VX500  2.3.0-00  installed                        2.2\n"
+              "拠点-2  10.0.0.8  VX500  2.3.0-00  failed: エラー                   2.2\n"
+              "c       10.0.0.1  VX500  2.3.0-00  refused                          2.2\n"
+              "dd      10.0.0.2  VX500  2.3.0-00  interrupted (not started)          -\n"
+              "e       10.0.0.1  VX500  2.3.0-00  not started (failure limit)        -\n");
 }
 
 TEST(FleetSummary, ARowIsCutToTheTerminalsWidthWithoutSplittingACharacter) {
@@ -248,9 +310,14 @@ TEST(FleetSummary, TheReportHoldsTheFleetsOutcomeAndEveryRoutersOwnReport) {
     FleetResult a = Result("a", 0);
     a.report.outcome = "success";
     a.report.logs = {"/logs/a/261216_230000.log"};
-    const std::string json = FleetReportJson({a, Result("b", 3)}, 3);
+    FleetResult held = Result("c", 0, false);
+    held.heldBy = "canary not installed";
+    const std::string json = FleetReportJson({a, Result("b", 3), held}, 3);
     EXPECT_NE(json.find("\"outcome\": \"refused\",\n  \"exit_status\": 3,"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"installed\": 1, \"failed\": 0, \"refused\": 1, \"interrupted\": 0"), std::string::npos);
+    EXPECT_NE(json.find("\"installed\": 1, \"failed\": 0, \"refused\": 1, \"interrupted\": 0, \"not_started\": 1"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"outcome\": \"not started (canary not installed)\""), std::string::npos) << json;
     EXPECT_NE(json.find("{\"label\": \"a\", \"address\": \"10.0.0.1\", \"outcome\": \"installed\", \"minutes\": 2.25,\n"
                         "     \"report\": {\n       \"outcome\": \"success\","),
               std::string::npos)

@@ -5,7 +5,8 @@
 # the first file's transfer, and one on a serial console. One TFTP port serves them all.
 #   fleet_install.sh SOURCE_DIR CASE ROUTERSIM CLI
 # CASE: mixed, badfile, interrupt (one at a time; a router of the fleet asks for a file early),
-# hangup, pipe.
+# hangup, pipe, other (a router fetching from another of its addresses, installed as the
+# canary), waves (the failure limit).
 # Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one).
 set -u
 src=$1 case=$2 sim=$3 cli=$4
@@ -217,6 +218,17 @@ PY
     expect_status $? 2
     expect_err "site.csv:4: address: 127.0.0.2 is the router of line 2 too"
     [ ! -e "$work/logs" ] || fail "logs were made for a refused fleet file"
+    printf 'address,label\n127.0.0.3,a\n127.000.000.003,b\n' > "$work/site.csv"
+    (run_fleet --answer yes --restart no)
+    expect_status $? 2
+    expect_err "site.csv:3: address: 127.000.000.003 is the router of line 2 too, given there as 127.0.0.3"
+    # A package whose firmware files are not beside it stops the fleet before any router.
+    mkdir "$work/lonely" && cp "$package" "$work/lonely/"
+    printf 'address,package\n127.0.0.2,\n127.0.0.3,%s\n' "$work/lonely/vx500-240.ini" > "$work/site.csv"
+    (run_fleet --answer yes --restart no)
+    expect_status $? 2
+    expect_err "site.csv:3: package: $work/lonely/vx500-240.ini: no file vx5-240.rez in $work/lonely/"
+    [ ! -e "$work/logs" ] || fail "logs were made for a refused package"
     printf 'address,password_env\n127.0.0.2,NO_SUCH_FLEET_VARIABLE\n' > "$work/site.csv"
     (run_fleet --answer yes --restart no)
     expect_status $? 2
@@ -261,6 +273,68 @@ PY
     wait "$pid"
     expect_status $? 4
     expect_pair_interrupted
+    ;;
+  other)
+    # A router that fetches from another of its addresses (127.0.0.12) than the one it is
+    # listed by, installed first as the canary, then the other router.
+    scenario fetcher normal.ini
+    printf '\n[tftp]\nsource = 127.0.0.12\n' >> "$work/fetcher.ini"
+    scenario clean normal.ini
+    start_router 2 fetcher
+    start_router 3 clean
+    wait_routers 2
+    printf 'label,address\nfetcher,127.0.0.2\nclean,127.0.0.3\n' > "$work/site.csv"
+    (run_fleet --answer yes --restart no --canary 1)
+    expect_status $? 0
+    for name in fetcher clean; do
+      summary_row "$name" "installed +[0-9]"
+      for f in vx5-240.rez vx5-240-01.paz vx5-240.hlp; do
+        cmp -s "$src/examples/package/$f" "$work/flash-$name/$f" || fail "$name: $f not stored byte for byte"
+      done
+    done
+    grep -q "load of vx5-240.rez: " "$work/sim-fetcher.log" || fail "fetcher: no load ended"
+    for f in vx5-240.rez vx5-240-01.paz vx5-240.hlp; do
+      grep -qF "\"$f\" from 127.0.0.12:" "$work/logs/fleet-tftp.log" 2>/dev/null &&
+        grep -F "\"$f\" from 127.0.0.12:" "$work/logs/fleet-tftp.log" | grep -qF "served to the install of 127.0.0.2" ||
+        fail "no hand-over of $f logged: $(cat "$work/logs/fleet-tftp.log" 2>/dev/null)"
+    done
+    # The canary ended before the other router was started.
+    python3 - "$work/out" <<'PY' || fail "the second router started before the canary ended"
+import sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+canary_end = next(i for i, l in enumerate(lines) if l.startswith("fetcher: installed (exit status 0)"))
+other_first = next(i for i, l in enumerate(lines) if l.startswith("clean: "))
+assert canary_end < other_first, (canary_end, other_first)
+PY
+    ;;
+  waves)
+    # One at a time with a failure limit of one: the router of another model fails first, and
+    # the two after it never start.
+    scenario model normal.ini 's/^product = .*/product = VX900/'
+    scenario clean normal.ini
+    cp "$work/clean.ini" "$work/clean2.ini"
+    start_router 2 model
+    start_router 3 clean
+    start_router 4 clean2
+    wait_routers 3
+    printf 'label,address\nmodel,127.0.0.2\nclean,127.0.0.3\nclean2,127.0.0.4\n' > "$work/site.csv"
+    (run_fleet --answer yes --restart no --parallel 1 --max-failures 1)
+    expect_status $? 1
+    summary_row model "failed: 機種チェック +[0-9]"
+    summary_row clean "not started \(failure limit\) +-"
+    summary_row clean2 "not started \(failure limit\) +-"
+    grep -q "^clean2: not started (failure limit)" "$work/out" || fail "no event line of a router held back"
+    for name in clean clean2; do
+      ! grep -q "telnet from" "$work/sim-$name.log" || fail "$name was contacted"
+    done
+    python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+assert (r["outcome"], r["exit_status"]) == ("failure", 1), r
+assert (r["installed"], r["failed"], r["refused"], r["interrupted"], r["not_started"]) == (0, 1, 0, 0, 2), r
+held = [x for x in r["routers"] if x["label"] == "clean2"][0]
+assert held["outcome"] == "not started (failure limit)" and held["report"]["outcome"] == "not started", held
+PY
     ;;
   interrupt)
     setup_mixed
