@@ -202,7 +202,7 @@ FleetParse ParseFleetFile(const std::string& textIn, const std::string& fileName
                 std::uint32_t ip = 0;
                 if (value.empty()) return refuse(lineNo, name, "every router needs its IPv4 address");
                 if (ParseDottedDecimal(value, ip)) {
-                    if (ip == 0 || ip == 0xFFFFFFFF) return refuse(lineNo, name, "not a router's address: \"" + value + "\"");
+                    if (ip == 0 || ip == 0xFFFFFFFF) return refuse(lineNo, name, "not an IPv4 address: \"" + value + "\"");
                 } else if (LooksLikeHostName(value)) {
                     const std::string resolved = (resolve ? resolve : HostResolver(ResolveFirstIPv4))(value);
                     if (!ParseDottedDecimal(resolved, ip) || ip == 0 || ip == 0xFFFFFFFF)

@@ -186,7 +186,7 @@ TEST(FleetFile, ARouterListedTwiceIsRefusedHoweverItIsWritten) {
         {"nowhere.lab", "site.csv:2: address: the host name \"nowhere.lab\" has no IPv4 address"},
         {"10.0.0", "site.csv:2: address: not an IPv4 address or host name: \"10.0.0\""},
         {"10.0.0.1 x", "site.csv:2: address: not an IPv4 address or host name: \"10.0.0.1 x\""},
-        {"0.00.0.0", "site.csv:2: address: not a router's address: \"0.00.0.0\""},
+        {"0.00.0.0", "site.csv:2: address: not an IPv4 address: \"0.00.0.0\""},
     };
     for (const auto& [rows, error] : cases) {
         const FleetParse p = ParseFleetFile(std::string("address\n") + rows + "\n", "site.csv", Defaults(), TestResolver);
