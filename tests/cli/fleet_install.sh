@@ -251,13 +251,13 @@ PY
     python3 -c 'import socket, sys, time
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", int(sys.argv[1])))
 open(sys.argv[2], "w").close(); time.sleep(60)' "$uport" "$work/bound" &
-holder=$!
-pids+=("$holder")
-for _ in $(seq 100); do [ -e "$work/bound" ] && break; sleep 0.1; done
-(run_fleet --answer yes --restart no)
-expect_status $? 1
-expect_err "morvane-cli: the TFTP port $uport cannot be opened"
-kill "$holder"
+    holder=$!
+    pids+=("$holder")
+    for _ in $(seq 100); do [ -e "$work/bound" ] && break; sleep 0.1; done
+    (run_fleet --answer yes --restart no)
+    expect_status $? 1
+    expect_err "morvane-cli: the TFTP port $uport cannot be opened"
+    kill "$holder"
     ;;
   hangup)
     setup_pair
