@@ -15,7 +15,8 @@ public:
     MsgResult MessageBox(const std::string& caption, const std::string& text, MsgIcon, MsgButtons buttons,
                          MsgResult) override {
         if (first.empty()) first = caption + ": " + OneLine(text);
-        if (buttons == MsgButtons::YesNo) return answer_ == AnswerPolicy::Yes ? MsgResult::Yes : MsgResult::No;
+        if (buttons == MsgButtons::YesNo)
+            return answer_ == AnswerPolicy::Yes ? MsgResult::Yes : MsgResult::No;
         return MsgResult::OK;
     }
     std::string first;
@@ -37,7 +38,8 @@ private:
 std::string CheckFleetPackage(const std::string& path, AnswerPolicy answer) {
     InstallPlan plan;
     KeptBoxes boxes(answer);
-    if (!ReadPackage(path, CurrentFolder(), plan, boxes)) return boxes.first.empty() ? "refused" : boxes.first;
+    if (!ReadPackage(path, CurrentFolder(), plan, boxes))
+        return boxes.first.empty() ? "refused" : boxes.first;
 
     std::vector<std::string> names = {plan.ReleaseFile(), plan.PatchFile(), plan.HelpFile()};
     const std::string others = plan.OtherFiles();

@@ -26,7 +26,9 @@ void FleetWaves::Ended(std::size_t router, int status) {
     --running_;
     if (status == 1 || status == 2) ++failures_;
     if (router < canary_) {
-        if (status == 0) ++canariesInstalled_;
-        else canaryMissed_ = true;
+        if (status == 0)
+            ++canariesInstalled_;
+        else
+            canaryMissed_ = true;
     }
 }
