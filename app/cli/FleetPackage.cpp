@@ -24,9 +24,13 @@ public:
 private:
     static std::string OneLine(std::string text) {
         std::string out;
+        // The box's lines joined by one blank, an empty line between them included.
         for (char c : text) {
             if (c == '\r') continue;
-            out += c == '\n' ? ' ' : c;
+            if (c != '\n')
+                out += c;
+            else if (!out.empty() && out.back() != ' ')
+                out += ' ';
         }
         return out;
     }
