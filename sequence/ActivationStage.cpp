@@ -236,8 +236,7 @@ void TStatusDlg::CheckInstall() {
     }
     StopReplyLimit();
     if (PreferredHasFiles()) {
-        Ctx.InstState = stComplete;
-        Timer2.SetEnabled(true);
+        EnterStage(NextStage(stVerifyInstall));
         return;
     }
     if (ShowMessage(kQuestionV) == MsgResult::Yes) {
@@ -275,7 +274,7 @@ std::string TStatusDlg::CompletionQuestion() const {
 
 void TStatusDlg::CompleteStep() {
     if (!Ctx.Finishing) {
-        MoveMarker(4, 5);
+        ShowMarker(5);
         const std::string text = CompletionQuestion();
         const SequenceMessage question = {kCompletionTitle, text.c_str(), MsgIcon::Information, MsgButtons::YesNo};
         const MsgResult restart = ShowMessage(question);

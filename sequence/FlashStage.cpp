@@ -96,16 +96,8 @@ void TStatusDlg::FlashCheckStep() {
         StartReplyLimit(kShFlash);
         return;
     }
-    if (Ctx.CompactSeen && Ctx.FlashChecked) {
-        if (plan_.KeepOldFiles()) {
-            Ctx.InstState = stTransfer;
-            MoveMarker(1, 3);
-        } else {
-            Ctx.InstState = stDeleteFiles;
-            MoveMarker(1, 2);
-        }
-        Timer2.SetEnabled(true);
-    }
+    // The install order is chosen here, before anything changes (OrderStage.cpp).
+    if (Ctx.CompactSeen && Ctx.FlashChecked) BeginOrder();
     // Otherwise a flash wait runs; FlashInfoJudge starts Timer2 when it ends.
 }
 
@@ -149,6 +141,8 @@ void TStatusDlg::TakeCompactEstimate(const std::string& info) {
 void TStatusDlg::FlashCheckJudge(bool idle) {
     StopReplyLimit();
     if (idle) {
+        // The room the install order is chosen by: the last status before any change.
+        Ctx.FlashFree = FlashFreeBytes(shLoad_);
         Timer4.SetEnabled(false);
         if (Ctx.CompactSeen) {
             CloseCompactionDlg();

@@ -3,6 +3,7 @@
 // run. FormShow resets the variables marked "reset when shown"; all others start cleared and
 // keep their values for the whole run.
 
+#include <cstdint>
 #include <string>
 
 #include "InstallStates.h"
@@ -19,6 +20,7 @@ struct InstallContext {
     std::string RouterVersion;     // "version": three numbers joined by dots
     std::string RouterPatch;       // "patch"
     std::string RouterMemory;      // "memory": DRAM size
+    std::string ListingText;       // the four listings' replies (the old files' sizes)
 
     // ---- transfer and activation
     std::string TransferList;      // package files still to send, each + CR LF; built when shown
@@ -29,6 +31,11 @@ struct InstallContext {
     bool AdvanceFile = true;       // next transfer takes the next TransferList entry; reset when shown
     int VerifyCount = 0;           // listing queries for the current file
     bool Finishing = false;        // the restart question was answered; reset when shown
+
+    // ---- the install order (InstallOrder.h), filled when the flash check is done
+    std::string OldFiles;          // old files the order's removal stage deletes, each + CR LF
+    std::string ReplaceFiles;      // package files on the flash, deleted right before their own transfer
+    std::int64_t FlashFree = -1;   // free bytes of the last flash status before any change (-1: unknown)
 
     // ---- flash waits
     bool CompactSeen = false;      // within a wait: an operation was seen or started

@@ -15,6 +15,7 @@ constexpr int stClearInstall = 7;    // "del inst=pref"
 constexpr int stSetPreference = 5;   // "set inst=pref"
 constexpr int stVerifyInstall = 9;   // "sh inst"
 constexpr int stComplete = 100;      // restart question and the end
+constexpr int stCheckReport = 20;    // the read-only check: what an install would do
 
 static_assert(stSecurityCheck == RoutedState::stSecurityCheck);
 static_assert(stSystemCheck == RoutedState::stSystemCheck);

@@ -130,6 +130,7 @@ void TStatusDlg::ListFilesStep() {
     }
     StopReplyLimit();
     Ctx.DeleteList += names;
+    Ctx.ListingText += resultText_;
     if (Ctx.ListIndex == 3)
         Ctx.InstState = stSystemCheck;
     else

@@ -64,9 +64,9 @@ void TStatusDlg::SendLoginPassword() {
 void TStatusDlg::DeleteFilesStep() {
     resultText_.clear();
     if (DeleteNextFile()) return;  // Timer3 watches the reply
-    MoveMarker(2, 3);
-    Ctx.InstState = stTransfer;
-    Timer2.SetEnabled(true);
+    // A file deleted for its own transfer goes back to it; the old files' removal hands over
+    // to the order's next stage.
+    EnterStage(Ctx.TransferList.empty() ? NextStage(stDeleteFiles) : stTransfer);
 }
 
 bool TStatusDlg::KindNotInPackage(const std::string& name) const {

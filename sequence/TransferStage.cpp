@@ -171,6 +171,17 @@ bool TStatusDlg::TransferNextFile() {
         SetCurrentFile(Copy(list, 1, lineEnd - 1));
         Ctx.AdvanceFile = false;
     }
+    // A namesake on the flash that the order keeps until now is deleted right before this
+    // file's transfer (the router will not write over it); the removal stage comes back here.
+    const std::string replaced = text::LowerCase(currentFile_) + kCrLf;
+    if (const std::size_t at = Ctx.ReplaceFiles.find(replaced);
+        at != std::string::npos && (at == 0 || Ctx.ReplaceFiles.compare(at - 2, 2, kCrLf) == 0)) {
+        Ctx.ReplaceFiles.erase(at, replaced.size());
+        Ctx.DeleteList = replaced;
+        Ctx.InstState = stDeleteFiles;
+        Timer2.SetEnabled(true);
+        return true;
+    }
     Ctx.LastCommand = std::string(kCrLf) + kLoadFile + currentFile_ + kServer + plan_.HostAddress() + kDestFlash + kCrLf;
 
     TProgressDlg* progress = Windows.ProgressDlg;

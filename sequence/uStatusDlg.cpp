@@ -42,6 +42,7 @@ const TStatusDlg::StateEntry TStatusDlg::kStateTable[] = {
      &TStatusDlg::EndFlashWaitJudge},
     {stVerifyInstall, "stVerifyInstall", nullptr, &TStatusDlg::VerifyInstallStep, nullptr, nullptr},
     {stComplete,      "stComplete",      nullptr, &TStatusDlg::CompleteStep, nullptr, nullptr},
+    {stCheckReport,   "stCheckReport",   nullptr, &TStatusDlg::CheckReportStep, nullptr, nullptr},
 };
 
 const TStatusDlg::StateEntry* TStatusDlg::FindState(int code) {
@@ -93,6 +94,10 @@ void TStatusDlg::FormShow() {
     Ctx.FlashQueryPending = false;
     Ctx.CompactElapsed = 0;
     Ctx.Finishing = false;
+    Ctx.ListingText.clear();
+    Ctx.OldFiles.clear();
+    Ctx.ReplaceFiles.clear();
+    Ctx.FlashFree = -1;
     MoveMarker(0, 1);
     for (int n = 2; n <= 5; ++n) image_[n - 1] = false;
 
@@ -238,12 +243,25 @@ void TStatusDlg::MoveMarker(int hide, int show) {
     Changed();
 }
 
+void TStatusDlg::ShowMarker(int n) {
+    if (n < 1 || n > 5) return;
+    for (bool& shown : image_) shown = false;
+    image_[n - 1] = true;
+    Changed();
+}
+
 int TStatusDlg::StepInterval() const {
     const bool ip = !Windows.Connection || Windows.Connection->ControlPath() == 0;
     return ip ? kStepIpMs : kStepSerialMs;
 }
 
 MsgResult TStatusDlg::ShowMessage(const SequenceMessage& m) {
+    // The check asks nobody: it tells which questions an install would ask, and goes on as
+    // after a Yes.
+    if (checkOnly_ && m.Buttons == MsgButtons::YesNo) {
+        check_.questions.push_back({m.Title, m.Text});
+        return MsgResult::Yes;
+    }
     const MsgResult answer = dialogs_.MessageBox(m.Title, m.Text, m.Icon, m.Buttons,
                                                  m.Buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::OK);
     if (halted_ && m.Buttons == MsgButtons::YesNo) return MsgResult::No;
@@ -289,6 +307,12 @@ void TStatusDlg::SendWatched(const std::string& command) {
 
 void TStatusDlg::FailWith(const SequenceMessage& m) {
     if (ended_) return;
+    // What would stop an install ends the check with its report.
+    if (checkOnly_) {
+        check_.stops.push_back({m.Title, m.Text});
+        FinishCheck();
+        return;
+    }
     Halt();
     screen_.SetCursor(Cursor::Default);
     ShowMessage(m);

@@ -8,6 +8,7 @@
 //   RemovalStage.cpp   stDeleteFiles
 //   TransferStage.cpp  stTransfer, Timer5Timer, Timer6Timer
 //   ActivationStage.cpp stClearInstall, stSetPreference, stVerifyInstall, stComplete
+//   OrderStage.cpp     the install order after the flash check; stCheckReport
 // This file's .cpp holds the frame: the window, the timers, the one dispatch on InstState
 // (StateTable), the endings and the interfaces the lower layers reach it through.
 
@@ -15,6 +16,7 @@
 
 #include "DeviceChannel.h"
 #include "InstallContext.h"
+#include "InstallOrder.h"
 #include "InstallStates.h"
 #include "LoginAccount.h"
 #include "MainWindowLink.h"
@@ -100,6 +102,18 @@ public:
     bool ImageVisible(int n) const { return n >= 1 && n <= 5 && image_[n - 1]; }
     bool bExitEnabled() const { return bExitEnabled_; }
     const std::string& StatusTextView() const { return statusText_; }
+
+    // The order the stages after the flash check take (InstallOrder.h); set before the window
+    // is shown. Without it the program's own order runs and nothing is said about it. With
+    // checkOnly the run reads what it needs, reports (Check) and changes nothing.
+    void SetOrderChoice(OrderChoice choice, bool checkOnly = false) {
+        orderChoice_ = choice;
+        checkOnly_ = checkOnly;
+    }
+    bool CheckOnly() const { return checkOnly_; }
+    // The plan the flash check chose (its order, the room, the files).
+    const OrderPlan& Order() const { return orderPlan_; }
+    const InstallCheck& Check() const { return check_; }
 
     // The file being transferred, read by the transfer window.
     void SetCurrentFile(const std::string& name) { currentFile_ = name; }
@@ -187,6 +201,8 @@ public:
 
     // The moments a marker moves (hide one step, show another).
     void MoveMarker(int hide, int show);
+    // Shows marker n (1..5) alone.
+    void ShowMarker(int n);
 
     // Step period of the chosen control path: 1000 ms over IP, 1500 ms over the serial port.
     int StepInterval() const;
@@ -259,6 +275,16 @@ private:
     void ShowCompactionDlg();
     void CloseCompactionDlg();
 
+    // ---- the install order (OrderStage.cpp)
+    void BeginOrder();
+    // Hands over to a stage of the order: the removal takes the order's old files, the marker
+    // moves to the stage's step.
+    void EnterStage(int stage);
+    int NextStage(int from) const;
+    void CheckReportStep();
+    // The check ends here, wherever it stopped: the report is made and the run ends.
+    void FinishCheck();
+
     // ---- removal (RemovalStage.cpp)
     void DeleteFilesStep();
     void DeleteFilesWatch();
@@ -312,6 +338,11 @@ private:
     int linesAwaited_ = 1;  // lines of the command whose reply Timer3 watches
     std::int64_t lastTextAt_ = 0;  // when the router's text last came (the loop's clock)
     const SequenceMessage* replyMessage_ = nullptr;
+    OrderChoice orderChoice_ = OrderChoice::Parts;
+    bool checkOnly_ = false;
+    const InstallOrder* order_ = &kDeleteFirst;
+    OrderPlan orderPlan_;
+    InstallCheck check_;
     // The bytes handed out when the load reply wait last looked.
     std::int64_t loadBytesSeen_ = 0;
 };
