@@ -6,9 +6,10 @@
 #include "InstallStates.h"
 #include "platform/text/Text.h"
 
-const InstallOrder kDeleteFirst = {"delete-first", {stDeleteFiles, stTransfer, stClearInstall, stComplete}, false};
-const InstallOrder kTransferFirst = {"transfer-first", {stTransfer, stClearInstall, stDeleteFiles, stComplete}, false};
-const InstallOrder kCheckOrder = {"check", {stCheckReport}, true};
+const InstallOrder kDeleteFirst = {"delete-first", {stDeleteFiles, stTransfer, stClearInstall, stComplete}, true, false};
+const InstallOrder kTransferFirst = {
+    "transfer-first", {stTransfer, stClearInstall, stDeleteFiles, stComplete}, false, false};
+const InstallOrder kCheckOrder = {"check", {stCheckReport}, false, true};
 
 bool ParseOrderChoice(const std::string& text, OrderChoice& choice) {
     if (text == "auto") choice = OrderChoice::Auto;

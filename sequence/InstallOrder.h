@@ -30,6 +30,10 @@ struct InstallOrder {
     // the activation (the transfer stage picks its entry), stDeleteFiles for the removal of
     // the old files, which a package that keeps them leaves out.
     std::vector<int> stages;
+    // The old preference is deleted before the new one is set ("del inst=pref"). Transfer-first
+    // sets the new one over it: between the two the router would have none, and a failed set
+    // would leave it so. The read-back of "sh inst" still has to show the new files.
+    bool clearsPreference;
     bool readOnly;
 };
 

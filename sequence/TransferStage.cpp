@@ -149,7 +149,7 @@ void TStatusDlg::TransferStep() {
 void TStatusDlg::AllFilesTransferred() {
     const std::string release = plan_.ReleaseFile();
     const std::string patch = plan_.PatchFile();
-    bool keepPreference = !patch.empty() && release.empty();
+    bool keepPreference = (!patch.empty() && release.empty()) || !order_->clearsPreference;
     for (const char* model : kKeepPrefModels)
         if (Copy(Ctx.RouterModel, 1, kModelPrefixLength) == model) keepPreference = true;
     Ctx.InstState = keepPreference ? stSetPreference : stClearInstall;
