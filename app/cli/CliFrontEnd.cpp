@@ -50,13 +50,13 @@ std::string TerminalLines(const std::string& text) {
 }  // namespace
 
 CliFrontEnd::CliFrontEnd(EventLoop& loop, Program& program, ConsoleOperator& op, const CliOptions& options,
-                         std::string password, Output output, std::function<bool()> interrupted)
+                         std::string password, LineKeeper& lines, std::function<bool()> interrupted)
     : loop_(loop),
       program_(program),
       op_(op),
       options_(options),
       password_(std::move(password)),
-      output_(std::move(output)),
+      lines_(lines),
       interrupted_(std::move(interrupted)),
       watch_(loop, kWatchMs) {
     watch_.OnTimer = [this] { Watch(); };
@@ -84,7 +84,7 @@ CliFrontEnd::~CliFrontEnd() {
 }
 
 void CliFrontEnd::Print(const std::string& text) {
-    if (!options_.quiet) output_.out(text);
+    if (!options_.quiet) lines_.Now(text);
 }
 
 int CliFrontEnd::Run() {
@@ -110,6 +110,7 @@ void CliFrontEnd::Begin() {
 
 int CliFrontEnd::Finish() {
     watch_.SetEnabled(false);
+    lines_.Flush();
 
     const int status = Outcome();
     TStatusDlg& status_dlg = program_.StatusDlg();
@@ -243,7 +244,7 @@ void CliFrontEnd::OnStatusChanged() {
     const std::string& text = status.StatusTextView();
     if (text.size() < printedStatus_) printedStatus_ = 0;
     if (text.size() > printedStatus_) {
-        Print(TerminalLines(text.substr(printedStatus_)));
+        if (!options_.quiet) lines_.Router(TerminalLines(text.substr(printedStatus_)));
         printedStatus_ = text.size();
     }
     for (int n = 1; n <= 5; ++n)
@@ -274,16 +275,16 @@ void CliFrontEnd::OnProgressEvent(int event) {
         return std::string(buf);
     };
     if (e == FormEvent::Hidden) {
-        Print((output_.outIsTerminal ? "\r" : "") + line() + "\n");
+        if (!options_.quiet) lines_.Progress(line(), true);
         report_.files.push_back({file_, static_cast<std::uint64_t>(pos), seconds});
         file_.clear();
         return;
     }
-    if (output_.outIsTerminal) {
-        Print("\r" + line() + "   ");
+    if (lines_.Terminal()) {
+        if (!options_.quiet) lines_.Progress(line(), false);
     } else if (percent / 25 != lastPercentShown_ / 25 || lastPercentShown_ < 0) {
         // Without a terminal, a line at the start and at each quarter.
         lastPercentShown_ = percent;
-        Print(line() + "\n");
+        if (!options_.quiet) lines_.Progress(line(), false);
     }
 }

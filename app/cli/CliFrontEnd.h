@@ -11,6 +11,7 @@
 
 #include "CliOptions.h"
 #include "ConsoleOperator.h"
+#include "LineKeeper.h"
 #include "RunReport.h"
 #include "platform/loop/Timer.h"
 
@@ -19,13 +20,9 @@ class Program;
 
 class CliFrontEnd {
 public:
-    struct Output {
-        std::function<void(const std::string&)> out;
-        bool outIsTerminal = false;  // progress lines redraw in place
-    };
-
+    // Everything printed goes through `lines`, which the operator's boxes share.
     CliFrontEnd(EventLoop& loop, Program& program, ConsoleOperator& op, const CliOptions& options, std::string password,
-                Output output, std::function<bool()> interrupted);
+                LineKeeper& lines, std::function<bool()> interrupted);
     CliFrontEnd(const CliFrontEnd&) = delete;
     CliFrontEnd& operator=(const CliFrontEnd&) = delete;
     ~CliFrontEnd();
@@ -63,7 +60,7 @@ private:
     ConsoleOperator& op_;
     const CliOptions& options_;
     std::string password_;
-    Output output_;
+    LineKeeper& lines_;
     std::function<bool()> interrupted_;
     Timer watch_;
     RunReport report_;

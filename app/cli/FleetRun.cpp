@@ -50,6 +50,7 @@ struct FleetRun::Install {
     std::size_t index = 0;
     const FleetRouter* router = nullptr;
     std::unique_ptr<FleetLoopLane> lane;
+    std::unique_ptr<LineKeeper> lines;  // before op and front, which print through it
     std::unique_ptr<ConsoleOperator> op;
     NoFileDialog files;
     SystemClock clock;
@@ -179,7 +180,8 @@ void FleetRun::StartNext() {
 
         in.lane = std::make_unique<FleetLoopLane>(loop_);
         Install* self = &in;
-        ConsoleOperator::Io opIo{[this, self](const std::string& s) { Event(*self, s, false); },
+        in.lines = std::make_unique<LineKeeper>([this, self](const std::string& s) { Event(*self, s, false); }, false);
+        ConsoleOperator::Io opIo{[self](const std::string& s) { self->lines->Now(s); },
                                  [this, self](const std::string& s) { Event(*self, s, true); },
                                  [] { return std::optional<std::string>(); }};
         in.op = std::make_unique<ConsoleOperator>(opIo, *router.options.answer, *router.options.restart,
@@ -194,8 +196,7 @@ void FleetRun::StartNext() {
         // The transfer window serves from the fleet's port, not from a socket of its own.
         in.program->ProgressDlg().TFTPsrv1.SetSharedPort(&tftp_);
         in.front = std::make_unique<CliFrontEnd>(
-            *in.lane, *in.program, *in.op, router.options, passwords_[in.index],
-            CliFrontEnd::Output{[this, self](const std::string& s) { Event(*self, s, false); }, false}, interrupted_);
+            *in.lane, *in.program, *in.op, router.options, passwords_[in.index], *in.lines, interrupted_);
         in.subscriptions[0] = in.program->StatusDlg().Subscribe([this, self](FormEvent) {
             for (int n = 5; n >= 1; --n)
                 if (self->program->StatusDlg().ImageVisible(n)) {

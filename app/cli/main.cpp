@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
     }
 
     PollLoop loop;
-    ConsoleOperator op({Out, Err, ReadStdinLine}, answer, restart, options.quiet);
+    // The router's text, the boxes and the progress share standard output line by line.
+    LineKeeper lines(Out, StdoutIsTerminal());
+    ConsoleOperator op({[&lines](const std::string& s) { lines.Now(s); }, Err, ReadStdinLine}, answer, restart,
+                       options.quiet);
     loop.SetErrorHandler([&op](const std::string& text) { op.Error(Program::kTitle, text); });
     NoFileDialog files;
     SystemClock clock;
@@ -120,19 +123,19 @@ int main(int argc, char** argv) {
     RunReport report;
     {
         Program program(services, startup);
-        CliFrontEnd front(loop, program, op, options, password, {Out, StdoutIsTerminal()}, Interrupted);
+        CliFrontEnd front(loop, program, op, options, password, lines, Interrupted);
         status = front.Run();
         report = front.Report();
         for (const std::string& log : program.ProductDlg().LastLogs()) {
             report.logs.push_back(log);
-            if (!options.quiet) Out("[info] log: " + log + "\n");
+            if (!options.quiet) lines.Now("[info] log: " + log + "\n");
         }
     }
 
     const char* words[] = {"completed", "failed", "refused", "refused", "interrupted"};
     std::string outcome = words[status];
     if (status == kExitUsage && !report.refusedBy.empty()) outcome += " by " + report.refusedBy;
-    Out("morvane-cli: " + outcome + " (exit status " + std::to_string(status) + ")\n");
+    lines.Now("morvane-cli: " + outcome + " (exit status " + std::to_string(status) + ")\n");
     if (options.report) {
         std::string why;
         if (!WriteFileBytes(*options.report, report.ToJson(), why))
