@@ -39,7 +39,7 @@ public:
     virtual void AppendStatusText(const std::string& text) = 0;
 
     // Text from the router has arrived (outside the login exchange), before it is placed.
-    virtual void ReplyReceived() {}
+    virtual void ReplyReceived(const std::string& text) {}
     // True once the run has ended: the router's words then go to the transcript alone, and no
     // buffer or window of the sequence changes any more.
     virtual bool SequenceEnded() const { return false; }

@@ -1,6 +1,7 @@
 #include "console/ConsoleChannel.h"
 
-#include "console/uGblMthod.h"
+#include "console/ReplyRule.h"
+
 #include "platform/text/Text.h"
 
 using text::Copy;
@@ -62,11 +63,16 @@ ConsoleChannel::~ConsoleChannel() {
 void ConsoleChannel::OpenTelnet(const std::string& address) {
     TelnetClient.SetAddress(address);
     inUse_ = true;
-    if (!telnetConnected_) TelnetClient.Open();
+    if (!telnetConnected_) {
+        lineEnds_.Reset();
+        telnet_.Reset();
+        TelnetClient.Open();
+    }
 }
 
 void ConsoleChannel::OpenSerial() {
     MyComm.Open();
+    lineEnds_.Reset();
     serialOpen_ = true;
     inUse_ = true;
 }
@@ -91,21 +97,23 @@ void ConsoleChannel::CloseDeviceChannel() {
     }
 }
 
-void ConsoleChannel::RouteReceivedText(const std::string& r) {
+void ConsoleChannel::RouteReceivedText(const std::string& r) { RouteReceivedText(r, r); }
+
+void ConsoleChannel::RouteReceivedText(const std::string& r, const std::string& forTranscript) {
     if (!host_) {
         // Before the status window exists nothing can have opened the channel; only the
         // login's transcript could take the text.
         if (login_ && login_->LoginActive()) login_->AppendLoginState(r);
         return;
     }
-    host_->Transcript() += r;
+    host_->Transcript() += forTranscript;
     using namespace RoutedState;
     if (login_ && login_->LoginActive()) {
         login_->AppendLoginState(r);
         return;
     }
     if (host_->SequenceEnded()) return;
-    host_->ReplyReceived();
+    host_->ReplyReceived(r);
     if (host_->FlashQueryPending()) {
         host_->ShLoad() += r;
         host_->ReplySnapshot() = host_->ShLoad();
@@ -141,7 +149,7 @@ void ConsoleChannel::RouteReceivedText(const std::string& r) {
 
 void ConsoleChannel::FlashInfoEndCheck() {
     const std::string& shLoad = host_->ShLoad();
-    if (Pos(">", shLoad) == 0 || Pos(kFlashRule, shLoad) == 0) return;
+    if (!ReplyRule::FlashInfoWhole(shLoad)) return;
     if (Pos(kCompactionDone, shLoad) != 0) {
         static const char kCompleted[] = "completed.";
         const std::string piece = Copy(shLoad, 1, Pos(kCompleted, shLoad) + Length(kCompleted) - 1);
@@ -158,49 +166,32 @@ void ConsoleChannel::FlashInfoEndCheck() {
 }
 
 void ConsoleChannel::PromptCheck() {
-    if (host_->AwaitPrompt() && Pos(">", host_->ShLoad()) != 0) {
+    if (host_->AwaitPrompt() && ReplyRule::PromptMark(host_->ShLoad())) {
         host_->SetAwaitPrompt(false);
         host_->StartTimer2();
     }
 }
 
-// A router whose output goes through one CR LF translation too many ends its lines with CR CR
-// LF. That is one line end: taken as a lone CR and a CR LF it would become a line and an empty
-// line after every line of every reply, and the system reply's model, which is read by its
-// line number, would be taken from the wrong line. A run of CRs right before an LF is one line
-// end, also when the chunk before ended in its first CR (which has become a line end already).
-std::string ConsoleChannel::OneLineEndForCrCrLf(std::string text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    if (lastChunkEndedInCr_) {
-        std::size_t j = 0;
-        while (j < text.size() && text[j] == '\r') ++j;
-        if (j > 0 && j < text.size() && text[j] == '\n') i = j + 1;
-    }
-    while (i < text.size()) {
-        std::size_t j = i;
-        while (j < text.size() && text[j] == '\r') ++j;
-        if (j - i > 1 && j < text.size() && text[j] == '\n') {
-            out += "\r\n";
-            i = j + 1;
+// Telnet sequences leave the text (the router's prompt must be the last thing a reader sees)
+// but stay in the transcript, where they came; every option the router asks for is refused.
+void ConsoleChannel::TelnetClientRead(TcpClient& Sender) {
+    const TelnetReceiver::Received in = telnet_.Take(Sender.ReceiveText());
+    std::string text, transcript;
+    for (const TelnetReceiver::Piece& piece : in.pieces) {
+        if (piece.telnet) {
+            transcript += piece.bytes;
             continue;
         }
-        out.append(text, i, j > i ? j - i : 1);
-        i = j > i ? j : i + 1;
+        const std::string t = lineEnds_.Next(WithoutZeroBytes(piece.bytes));
+        text += t;
+        transcript += t;
     }
-    if (!text.empty()) lastChunkEndedInCr_ = text.back() == '\r';
-    return out;
-}
-
-void ConsoleChannel::TelnetClientRead(TcpClient& Sender) {
-    RouteReceivedText(
-        TGlobalMethod::NormalizeLineEnds(OneLineEndForCrCrLf(WithoutZeroBytes(Sender.ReceiveText()))));
+    if (!in.answer.empty() && Sender.Connected()) Sender.SendText(in.answer);
+    RouteReceivedText(text, transcript);
 }
 
 void ConsoleChannel::MyCommReceive(TMyComm& Sender, const char* Buffer, std::uint32_t Size) {
-    RouteReceivedText(
-        TGlobalMethod::NormalizeLineEnds(OneLineEndForCrCrLf(WithoutZeroBytes(std::string(Buffer, Size)))));
+    RouteReceivedText(lineEnds_.Next(WithoutZeroBytes(std::string(Buffer, Size))));
 }
 
 void ConsoleChannel::TelnetClientConnect(TcpClient& Sender) { telnetConnected_ = true; }

@@ -3,7 +3,8 @@
 // the telnet connection or the serial port. It sends command texts unchanged, makes the line
 // ends of every received chunk uniform, appends the chunk to the run's transcript and to the
 // buffer the login or the install sequence reads at that moment, hands control back for a
-// complete "sh flash" reply and for the prompt after "sh inst" / "sh ffile check", and turns
+// complete "sh flash" reply and for the prompt after "sh inst" / "sh ffile check", refuses every
+// telnet option the router asks for (keeping the option bytes out of the text), and turns
 // socket errors and a connection lost under the install into the run's failure ending.
 //
 // The program creates it once and hands it to the login window, the status window (which
@@ -14,9 +15,11 @@
 
 #include "console/ChannelHost.h"
 #include "console/ConnectionChoice.h"
+#include "console/ReceivedLineEnds.h"
 #include "platform/net/TcpClient.h"
 #include "platform/ui/Dialogs.h"
 #include "transport/MyComm.h"
+#include "transport/TelnetReceiver.h"
 
 // What the channel needs from the login window while the login exchange runs.
 class LoginCapture {
@@ -42,7 +45,6 @@ public:
         "対象機器との接続がキャンセルされました。\r\nケーブルが抜けていないかなどをお確かめの上、\r\n再度実行して下さい。";
     static constexpr const char* kNoConnectionText = "対象機器に接続できませんでした。\r\n再度実行して下さい。";
     // The separator line that ends a "sh flash" reply, and the phrase copied to the status log.
-    static constexpr const char* kFlashRule = "--------------------------------------";
     static constexpr const char* kCompactionDone = "Flash compaction successfully completed.";
 
     ConsoleChannel(EventLoop& loop, Dialogs& dialogs);
@@ -79,8 +81,10 @@ public:
     // Closes the socket when connected and the port when open. A close on purpose is silent.
     void CloseDeviceChannel();
 
-    // Routes one received chunk, its line ends already made uniform.
+    // Routes one received chunk, its line ends already made uniform. The transcript may be
+    // given the chunk as it came (with the telnet sequences the text goes without).
     void RouteReceivedText(const std::string& r);
+    void RouteReceivedText(const std::string& r, const std::string& forTranscript);
 
     // The components' handlers.
     void TelnetClientRead(TcpClient& Sender);
@@ -95,7 +99,6 @@ public:
     static std::string SocketErrorReport(TErrorEvent ErrorEvent, int ErrorCode);
 
 private:
-    std::string OneLineEndForCrCrLf(std::string text);
     void FlashInfoEndCheck();
     void PromptCheck();
     // The other side ended the connection; a failure unless the channel is not in use, the
@@ -110,7 +113,9 @@ private:
     LoginCapture* login_ = nullptr;
     bool telnetConnected_ = false;
     bool serialOpen_ = false;
-    bool lastChunkEndedInCr_ = false;  // its CR has already become a line end
+    // Line ends of the received stream; what a chunk leaves open carries over to the next.
+    ReceivedLineEnds lineEnds_;
+    TelnetReceiver telnet_;
     // From an opening by the login until the channel is closed on purpose or has failed.
     bool inUse_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/ReceivedLineEnds.h"
 #include "platform/text/Text.h"
 
 using text::Copy;
@@ -105,15 +106,9 @@ std::string ProductName(std::string_view text) {
 }  // namespace
 
 std::string TGlobalMethod::NormalizeLineEnds(std::string_view text) {
-    // Deleting every LF and then putting one after every CR, done in a single pass.
-    std::string out;
-    out.reserve(text.size() + text.size() / 8 + 2);
-    for (char c : text) {
-        if (c == '\n') continue;
-        out.push_back(c);
-        if (c == '\r') out.push_back('\n');
-    }
-    return out;
+    ReceivedLineEnds ends;
+    std::string out = ends.Next(text);
+    return out + ends.Flush();
 }
 
 int TGlobalMethod::PosFrom(std::string_view sub, std::string_view text, int from) {

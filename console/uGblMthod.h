@@ -8,9 +8,9 @@
 
 class TGlobalMethod {
 public:
-    // Every LF removed, then an LF put after every CR: each line break becomes CR LF, a lone CR
-    // becomes CR LF, LF CR becomes CR LF, and a lone LF disappears (its two lines run together).
-    // A CR LF split across two chunks still comes out as one CR LF. Linear in the input.
+    // Every line end of a whole text made CR LF: CR LF, CR CR LF, a lone CR, a lone LF and LF CR
+    // are each one line end (LineEnds says which). The console channel uses LineEnds itself, so
+    // that a line end cut between two chunks stays one. Linear in the input.
     static std::string NormalizeLineEnds(std::string_view text);
 
     // Position of sub in text searching from position from; 0 when absent or from is past the end.

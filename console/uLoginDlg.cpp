@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "console/ReplyRule.h"
 #include "console/uGblMthod.h"
 #include "platform/text/Text.h"
 
@@ -18,20 +19,6 @@ std::string CutToCharacters(const std::string& text, int max) {
     return text;
 }
 
-// Each of the lines sent has been answered: as many lines hold the prompt as were sent, the
-// last one on the reply's last line.
-bool Answered(const std::string& reply, int lines) {
-    int prompts = 0;
-    for (std::size_t from = 0;;) {
-        const std::size_t end = reply.find("\r\n", from);
-        const std::size_t length = (end == std::string::npos ? reply.size() : end) - from;
-        const std::size_t mark = reply.find("> ", from);
-        const bool prompt = mark != std::string::npos && mark + 2 <= from + length;
-        if (prompt) ++prompts;
-        if (end == std::string::npos) return prompt && prompts >= lines;
-        from = end + 2;
-    }
-}
 }  // namespace
 
 TLoginDlg::TLoginDlg(EventLoop& loop, Dialogs& dialogs, Screen& screen, ConsoleChannel& channel)
@@ -148,7 +135,7 @@ void TLoginDlg::AppendLoginState(const std::string& text) {
         return;
     }
     pageReply_ += text;
-    lastTextAt_ = Loop().Now();
+    pageRule_.TextReceived(text, Loop().Now());
     if (PageWaitOver()) HandOver();
 }
 
@@ -194,12 +181,7 @@ void TLoginDlg::Timer1Timer() {
     }
 }
 
-bool TLoginDlg::AnswerWhole() const {
-    const std::string& t = loginState_;
-    if (t.size() <= answerFrom_ || t.size() < 2) return false;
-    const std::string end = t.substr(t.size() - 2);
-    return end == ": " || end == "> ";
-}
+bool TLoginDlg::AnswerWhole() const { return ReplyRule::LoginAnswerWhole(loginState_, answerFrom_); }
 
 void TLoginDlg::Judge() {
     Timer1.SetEnabled(false);
@@ -242,21 +224,21 @@ void TLoginDlg::Succeed() {
     // late on a slow line, would otherwise end the first listing before its reply has come.
     pageReply_.clear();
     pageWait_ = true;
-    pageSentAt_ = lastTextAt_ = Loop().Now();
+    pageSentAt_ = Loop().Now();
     pageSent_ = true;
+    // The page settings' reply is judged as a watched command's, by what the router printed
+    // since they went out.
+    pageRule_.Reset();
+    pageRule_.TextReceived("", pageSentAt_);
+    pageRule_.CommandSent(kPageOff);
     channel_.SendToDevice(kPageOff);
     if (!pageWait_) return;  // a reply that came at once has handed over already
     Timer1.SetEnabled(true);
 }
 
 bool TLoginDlg::PageWaitOver() const {
-    if (Answered(pageReply_, 2)) return true;
     const std::int64_t now = Loop().Now();
-    if (now - pageSentAt_ >= kPageWaitLimitMs) return true;
-    // Nothing at all, or a last line that is whole (ended, or a prompt), then a quiet line.
-    const bool lineEnded = pageReply_.empty() || Answered(pageReply_, 1) ||
-                           (pageReply_.size() >= 2 && pageReply_.compare(pageReply_.size() - 2, 2, "\r\n") == 0);
-    return lineEnded && now - lastTextAt_ >= kPageQuietMs;
+    return pageRule_.Whole(pageReply_, now) || now - pageSentAt_ >= kPageWaitLimitMs;
 }
 
 void TLoginDlg::HandOver() {

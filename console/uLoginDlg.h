@@ -11,6 +11,7 @@
 #include "console/ConnectionChoice.h"
 #include "console/ConsoleChannel.h"
 #include "console/LoginHost.h"
+#include "console/ReplyRule.h"
 #include "platform/loop/Timer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
@@ -36,7 +37,7 @@ public:
     // back for each), so that none of their text is left for the install's first reply; a
     // router that prints no prompt there hands over after kPageQuietMs without text (its last
     // line ended), any router after kPageWaitLimitMs.
-    static constexpr int kPageQuietMs = 10000;
+    static constexpr int kPageQuietMs = ReplyRule::kQuietMs;
     static constexpr int kPageWaitLimitMs = 60000;
     // A router slow to check a password prints its prompt seconds after the password line. The
     // judgement's tick judges at once when the answer is whole (text came after the password and
@@ -158,5 +159,5 @@ private:
     bool pageSent_ = false;
     std::string pageReply_;
     std::int64_t pageSentAt_ = 0;
-    std::int64_t lastTextAt_ = 0;
+    ReplyRule pageRule_;
 };

@@ -230,7 +230,7 @@ void TStatusDlg::CheckInstall() {
         return;
     }
     // The channel hands over at the first ">" in the reply; its prompt line may still be to come.
-    if (!ReplyComplete(shLoad_)) {
+    if (!ReplyRule::PromptOnLastLine(shLoad_)) {
         Timer2.SetEnabled(true);
         return;
     }

@@ -78,7 +78,7 @@ void TStatusDlg::CheckFileSystem() {
     }
     // The channel hands over at the first ">"; what is still on its way would reach the flash
     // status query's buffer.
-    if (!ReplyComplete(shLoad_)) {
+    if (!ReplyRule::PromptOnLastLine(shLoad_)) {
         Timer2.SetEnabled(true);
         return;
     }

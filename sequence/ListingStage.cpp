@@ -116,7 +116,7 @@ void TStatusDlg::ListFilesOpen() {
 void TStatusDlg::ListFilesStep() {
     // A slow line pauses within a reply: a listing judged before its prompt would leave the
     // names still to come on the router.
-    if (!StableReply(resultText_) || !ReplyComplete(resultText_)) {
+    if (!ReplyRule::Stable(resultText_, Ctx.ReplySnapshot) || !ReplyRule::PromptOnLastLine(resultText_)) {
         Timer2.SetEnabled(true);
         return;
     }
@@ -152,18 +152,10 @@ void TStatusDlg::SystemCheckStep() {
         SystemCheckSecondPass();
 }
 
-// The whole "sh sys" reply is in: after "System Status" the router's prompt stands on the last
-// line. Judged any earlier, a slow line's reply may lack the security line's end, the model or
-// the version.
-bool TStatusDlg::SystemReplyComplete(const std::string& reply) {
-    const int status = Pos(kSystemStatus, reply);
-    return status > 0 && ReplyComplete(Copy(reply, status, Length(reply)));
-}
-
 // Is the router in security mode? Judged once; the second pass then checks the package.
 void TStatusDlg::SystemCheckFirstPass() {
     const std::string reply = resultText_;
-    if (!SystemReplyComplete(reply)) {
+    if (!ReplyRule::SystemReplyWhole(reply)) {
         Timer2.SetEnabled(true);
         return;
     }
@@ -202,7 +194,7 @@ void TStatusDlg::SystemCheckFirstPass() {
 
 // Model, version and patch level against the package.
 void TStatusDlg::SystemCheckSecondPass() {
-    if (!SystemReplyComplete(resultText_)) {
+    if (!ReplyRule::SystemReplyWhole(resultText_)) {
         Timer2.SetEnabled(true);
         return;
     }
@@ -274,7 +266,7 @@ void TStatusDlg::SystemCheckSecondPass() {
 
 void TStatusDlg::SecurityCheckStep() {
     const std::string user = Windows.Login ? Windows.Login->UserName() : std::string();
-    if (Pos(kUserRecord + user, resultText_) == 0 || !ReplyComplete(resultText_)) {
+    if (Pos(kUserRecord + user, resultText_) == 0 || !ReplyRule::PromptOnLastLine(resultText_)) {
         Timer2.SetEnabled(true);
         return;
     }

@@ -342,7 +342,7 @@ void TStatusDlg::Timer6Timer() {
         return;
     }
     // A pause in a slow line's reply is no end of it: the prompt is.
-    if (!ReplyComplete(reply)) return;
+    if (!ReplyRule::PromptOnLastLine(reply)) return;
     if (Ctx.Verifying) {
         const std::string size = TGlobalMethod::GetFlashFileSize(currentFile_, reply);
         const std::string expected = ExpectedSize(currentFile_);

@@ -61,6 +61,7 @@ TStatusDlg::TStatusDlg(EventLoop& loop, Dialogs& dialogs, Screen& screen, Device
       Timer5(loop, 1000),
       Timer6(loop, 1000),
       ReplyLimit(loop, kReplyLimitMs),
+      ReplyBound(loop, kReplyBoundLimits * kReplyLimitMs),
       dialogs_(dialogs),
       screen_(screen),
       channel_(channel),
@@ -77,6 +78,7 @@ TStatusDlg::TStatusDlg(EventLoop& loop, Dialogs& dialogs, Screen& screen, Device
     Timer5.OnTimer = [this] { Timer5Timer(); };
     Timer6.OnTimer = [this] { Timer6Timer(); };
     ReplyLimit.OnTimer = [this] { ReplyLimitTimer(); };
+    ReplyBound.OnTimer = [this] { ReplyBoundTimer(); };
     channel_.SetHost(this);
 }
 
@@ -149,10 +151,15 @@ void TStatusDlg::Timer3Timer() {
     if (const StateEntry* e = FindState(Ctx.InstState); e && e->Watch) (this->*e->Watch)();
 }
 
-void TStatusDlg::ReplyLimitTimer() {
+void TStatusDlg::ReplyLimitTimer() { NoReply(ReplyLimit.Interval()); }
+
+// A router that prints without end answers nothing either.
+void TStatusDlg::ReplyBoundTimer() { NoReply(ReplyBound.Interval()); }
+
+void TStatusDlg::NoReply(int waitedMs) {
     StopAllTimers();
     // Told in the window (and so in the status log) and in the debug log alike.
-    const std::string report = NoReplyReport(replyAwaited_, ReplyLimit.Interval());
+    const std::string report = NoReplyReport(replyAwaited_, waitedMs);
     Ctx.Transcript += report;
     AppendStatusText(report);
     CloseCompactionDlg();
@@ -166,14 +173,20 @@ void TStatusDlg::StartReplyLimit(const std::string& awaited, const SequenceMessa
     ReplyLimit.SetEnabled(false);
     ReplyLimit.SetInterval(limitMs);
     ReplyLimit.SetEnabled(true);
+    ReplyBound.SetEnabled(false);
+    ReplyBound.SetInterval(kReplyBoundLimits * limitMs);
+    ReplyBound.SetEnabled(true);
 }
 
-void TStatusDlg::StopReplyLimit() { ReplyLimit.SetEnabled(false); }
+void TStatusDlg::StopReplyLimit() {
+    ReplyLimit.SetEnabled(false);
+    ReplyBound.SetEnabled(false);
+}
 
 // A limit counts from the router's last word, not from the command: a router that keeps
 // printing is still answering.
-void TStatusDlg::ReplyReceived() {
-    lastTextAt_ = Loop().Now();
+void TStatusDlg::ReplyReceived(const std::string& text) {
+    replies_.TextReceived(text, Loop().Now());
     if (!ReplyLimit.Enabled()) return;
     ReplyLimit.SetEnabled(false);
     ReplyLimit.SetEnabled(true);
@@ -186,7 +199,7 @@ void TStatusDlg::AppendStatusText(const std::string& text) {
 
 void TStatusDlg::Halt() {
     halted_ = true;
-    for (Timer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer6, &ReplyLimit}) t->SetEnabled(false);
+    for (Timer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer6, &ReplyLimit, &ReplyBound}) t->SetEnabled(false);
 }
 
 void TStatusDlg::EnableExit() {
@@ -268,40 +281,8 @@ MsgResult TStatusDlg::ShowMessage(const SequenceMessage& m) {
     return answer;
 }
 
-bool TStatusDlg::ReplyComplete(const std::string& reply) {
-    const std::size_t lastBreak = reply.rfind("\r\n");
-    return lastBreak != std::string::npos && reply.find("> ", lastBreak) != std::string::npos;
-}
-
-bool TStatusDlg::ReplyAnswered(const std::string& reply, int lines) {
-    int prompts = 0;
-    for (std::size_t from = 0;;) {
-        const std::size_t end = reply.find("\r\n", from);
-        const std::size_t length = (end == std::string::npos ? reply.size() : end) - from;
-        const bool prompt = std::string_view(reply).substr(from, length).find("> ") != std::string_view::npos;
-        if (prompt) ++prompts;
-        if (end == std::string::npos) return prompt && prompts >= lines;
-        from = end + 2;
-    }
-}
-
-bool TStatusDlg::PasswordRequested(const std::string& reply) {
-    const std::size_t lastBreak = reply.rfind("\r\n");
-    return reply.find("Password:", lastBreak == std::string::npos ? 0 : lastBreak) != std::string::npos;
-}
-
-bool TStatusDlg::ReplyWhole(const std::string& reply) const {
-    if (ReplyAnswered(reply, linesAwaited_) || PasswordRequested(reply)) return true;
-    // The last line is whole: ended, or a prompt (fewer prompts than lines sent: a router that
-    // prints none for the empty line ahead of a command).
-    const bool lineEnded = reply.size() >= 2 && reply.compare(reply.size() - 2, 2, "\r\n") == 0;
-    return (lineEnded || ReplyAnswered(reply, 1)) && Loop().Now() - lastTextAt_ >= kReplyQuietMs;
-}
-
 void TStatusDlg::SendWatched(const std::string& command) {
-    int lines = 0;
-    for (std::size_t p = command.find("\r\n"); p != std::string::npos; p = command.find("\r\n", p + 2)) ++lines;
-    linesAwaited_ = lines;
+    replies_.CommandSent(command);
     SendToDevice(command);
 }
 
@@ -317,12 +298,6 @@ void TStatusDlg::FailWith(const SequenceMessage& m) {
     screen_.SetCursor(Cursor::Default);
     ShowMessage(m);
     EndWithFailure();
-}
-
-bool TStatusDlg::StableReply(const std::string& buffer) {
-    if (!buffer.empty() && buffer == Ctx.ReplySnapshot) return true;
-    Ctx.ReplySnapshot = buffer;
-    return false;
 }
 
 void TStatusDlg::ShowCompactionDlg() {

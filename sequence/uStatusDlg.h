@@ -25,6 +25,7 @@
 #include "console/ChannelHost.h"
 #include "console/ConnectionChoice.h"
 #include "console/LoginHost.h"
+#include "console/ReplyRule.h"
 #include "platform/loop/Timer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
@@ -63,11 +64,8 @@ public:
     static constexpr int kStepSerialMs = 1500;
     // Longest wait for a reply the sequence cannot go on without (see StartReplyLimit).
     static constexpr int kReplyLimitMs = 120000;
-    // A watched reply that no prompt ends (a router that prints none after a message of its
-    // own, or for an empty line) counts as whole once its last line is ended and nothing has
-    // come for this long: long against a slow line's pauses inside a message, short against
-    // the reply limits.
-    static constexpr int kReplyQuietMs = 10000;
+    // No reply, however much the router prints, is waited for longer than this many reply limits.
+    static constexpr int kReplyBoundLimits = 5;
 
     // The windows and values the status window reaches, filled in by the composition root as
     // the windows are created (those created after this one are null until then).
@@ -95,8 +93,10 @@ public:
     Timer Timer4;  // periodic: flash status poller with its time budget
     Timer Timer5;  // one shot: load status or listing query after a transfer
     Timer Timer6;  // periodic: watcher of those replies
-    // Not one of the six: bounds a wait for a reply the stages cannot go on without.
+    // Not one of the six: bound a wait for a reply the stages cannot go on without, from the
+    // router's last word (ReplyLimit) and from the command (ReplyBound).
     Timer ReplyLimit;
+    Timer ReplyBound;
 
     // The step markers Image1 ... Image5 (n = 1..5); exactly one is visible.
     bool ImageVisible(int n) const { return n >= 1 && n <= 5 && image_[n - 1]; }
@@ -133,6 +133,7 @@ public:
     void Timer5Timer();
     void Timer6Timer();
     void ReplyLimitTimer();
+    void ReplyBoundTimer();
 
     // ---- ChannelHost: what the console channel reads and calls
     int InstState() const override { return Ctx.InstState; }
@@ -152,7 +153,7 @@ public:
     void StartTimer2() override {
         if (!halted_) Timer2.SetEnabled(true);
     }
-    void ReplyReceived() override;
+    void ReplyReceived(const std::string& text) override;
     void StopAllTimers() override { Halt(); }
     void EndOnChannelError() override;
     // The restart command (or the bare line instead of it) has gone out, or the run has
@@ -226,32 +227,22 @@ private:
     // A question answered after the sequence ended behind it (a lost connection, the transfer
     // window's error) counts as No, so that the stage asking goes no further.
     MsgResult ShowMessage(const SequenceMessage& m);
-    // The router's prompt stands on the last line: the reply to the command is all in.
-    static bool ReplyComplete(const std::string& reply);
-    // The router has answered each of the lines a command sent: as many lines hold the prompt
-    // as were sent (the empty line before a deletion or a load gets its own), the last one on
-    // the reply's last line. An echo that came before the rest of the reply is no answer yet.
-    static bool ReplyAnswered(const std::string& reply, int lines);
-    // The reply's last line asks for a password: the request ends the reply without a prompt.
-    static bool PasswordRequested(const std::string& reply);
     // Sends a command whose reply a watcher (Timer3) judges once ReplyWhole.
     void SendWatched(const std::string& command);
-    // The one test of every Timer3 watcher: the reply to the command SendWatched sent is all
-    // in. ReplyAnswered, a password request, or else a reply whose last line is whole (ends
-    // in CR LF, or is a prompt) and to which nothing has been added for kReplyQuietMs.
-    bool ReplyWhole(const std::string& reply) const;
+    // The one test of every Timer3 watcher: the reply to the command SendWatched sent is whole
+    // (ReplyRule, the watched command's row).
+    bool ReplyWhole(const std::string& reply) const { return replies_.Whole(reply, Loop().Now()); }
     // Halt, default cursor, the box, then EndWithFailure; nothing once an ending was taken.
     void FailWith(const SequenceMessage& m);
-    // Stable-reply rule: the buffer is not empty and equals ReplySnapshot; otherwise the
-    // snapshot takes the buffer and the caller waits.
-    bool StableReply(const std::string& buffer);
     // Bounds a wait for a reply that the sequence cannot go on without (a silent or dropped
     // router, a reply of a form this program does not know): after kReplyLimitMs the run ends
-    // with a message and the debug log. Starting it again starts the wait anew.
+    // with a message and the debug log. Starting it again starts the wait anew. Whatever the
+    // router prints, the wait ends kReplyBoundLimits limits after the start.
     // A stage may name its own message and limit for a wait whose reply it judges.
     void StartReplyLimit(const std::string& awaited, const SequenceMessage* message = nullptr,
                          int limitMs = kReplyLimitMs);
     void StopReplyLimit();
+    void NoReply(int waitedMs);
 
     // ---- listing and system check (ListingStage.cpp)
     void ListFilesOpen();
@@ -260,7 +251,6 @@ private:
     void SystemCheckStep();
     void SystemCheckFirstPass();
     void SystemCheckSecondPass();
-    static bool SystemReplyComplete(const std::string& reply);
     void SecurityCheckStep();
 
     // ---- flash status and compaction (FlashStage.cpp)
@@ -335,8 +325,7 @@ private:
     bool halted_ = false;  // nothing of the sequence runs any more
     bool ended_ = false;   // one of the endings has been taken
     std::string replyAwaited_;
-    int linesAwaited_ = 1;  // lines of the command whose reply Timer3 watches
-    std::int64_t lastTextAt_ = 0;  // when the router's text last came (the loop's clock)
+    ReplyRule replies_;  // whether the reply Timer3 watches is whole
     const SequenceMessage* replyMessage_ = nullptr;
     OrderChoice orderChoice_ = OrderChoice::Parts;
     bool checkOnly_ = false;

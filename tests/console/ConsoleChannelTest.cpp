@@ -120,7 +120,7 @@ TEST(ConsoleChannelRouting, AChunkEmptyAfterNormalisingStillRunsItsRow) {
     t.host.state = stSystemCheck;
     t.host.resultText = "Manager > ";
     t.host.replySnapshot = "old";
-    t.Serial("\n");
+    t.Serial(std::string(1, '\0'));
     EXPECT_EQ(t.host.replySnapshot, "Manager > ");
     EXPECT_EQ(t.host.resultText, "Manager > ");
 
@@ -128,12 +128,12 @@ TEST(ConsoleChannelRouting, AChunkEmptyAfterNormalisingStillRunsItsRow) {
     t.host.state = stVerifyInstall;
     t.host.shLoad = "Preferred install ... > ";
     t.host.awaitPrompt = true;
-    t.Serial("\n");
+    t.Serial(std::string(1, '\0'));
     EXPECT_EQ(t.host.timer2Starts, 1);
 
     t.host.flashQueryPending = true;
     t.host.shLoad = "FFS info:\r\n" + kRule + "\r\nManager > ";
-    t.Serial("\n");
+    t.Serial(std::string(1, '\0'));
     EXPECT_EQ(t.host.flashJudged, 1);
 }
 
@@ -182,17 +182,17 @@ TEST(ConsoleChannelLineEnds, EachChunkIsNormalisedOnItsOwn) {
         std::vector<std::string> chunks;
         std::string result;
     } cases[] = {
-        {{"abc\n"}, "abc"},
+        {{"abc\n"}, "abc\r\n"},  // a lone LF ends its line
         {{"abc\r"}, "abc\r\n"},
         {{"a\n\rb"}, "a\r\nb"},
         {{"one\r\ntwo\r\n"}, "one\r\ntwo\r\n"},
         {{"one\r", "\ntwo"}, "one\r\ntwo"},  // CR LF cut between two chunks
         {{"one\n", "\rtwo"}, "one\r\ntwo"},
-        {{"x\n", "y\n"}, "xy"},
+        {{"x\n", "y\n"}, "x\r\ny\r\n"},
         // CR CR LF is one line end, also cut between its CRs or before its LF
         {{"one\r\r\ntwo\r\r\n"}, "one\r\ntwo\r\n"},
         {{"one\r", "\r\ntwo"}, "one\r\ntwo"},
-        {{"one\r\r", "\ntwo"}, "one\r\n\r\ntwo"},  // the second CR was a line end already
+        {{"one\r\r", "\ntwo"}, "one\r\ntwo"},
         {{"one\r\rtwo"}, "one\r\n\r\ntwo"},  // lone CRs without an LF stay line ends each
         {{"one\r", "\rtwo"}, "one\r\n\r\ntwo"},
         // A chunk with no text (fill characters alone, or nothing) between the CRs changes nothing.
@@ -487,18 +487,22 @@ struct Connected : Channel {
     }
 };
 
-TEST(ConsoleChannelTelnet, TextGoesOutUnchangedAndOptionBytesComeInAsText) {
+TEST(ConsoleChannelTelnet, TextGoesOutUnchangedAndOptionsAreRefusedAndKeptOutOfTheText) {
     Connected t;
     ASSERT_TRUE(t.channel.TelnetConnected());
     t.channel.SendToDevice("manager\r\n\r\nsh sys");
     t.loop.RunPending();
     EXPECT_EQ(t.peer.Receive(), "manager\r\n\r\nsh sys");
 
+    // Will echo, will suppress go-ahead; the prompt followed by a go-ahead.
     t.login.active = true;
-    t.peer.Send("\xff\xfb\x01\xff\xfb\x03login: ");
-    t.loop.RunUntilFor([&] { return t.login.state.size() >= 13; }, 1000);
-    EXPECT_EQ(t.login.state, "\xff\xfb\x01\xff\xfb\x03login: ");
-    EXPECT_EQ(t.host.transcript, t.login.state);
+    t.peer.Send("\xff\xfb\x01\xff\xfb\x03login: \xff\xf9");
+    t.loop.RunUntilFor([&] { return t.host.transcript.size() >= 15; }, 1000);
+    EXPECT_EQ(t.login.state, "login: ");
+    EXPECT_EQ(t.host.transcript, "\xff\xfb\x01\xff\xfb\x03login: \xff\xf9");
+    std::string answer;
+    t.loop.RunUntilFor([&] { return (answer += t.peer.Receive()).size() >= 6; }, 1000);
+    EXPECT_EQ(answer, "\xff\xfe\x01\xff\xfe\x03");
 }
 
 TEST(ConsoleChannelTelnet, ABareCarriageReturnSentAsCrNulEndsALine) {

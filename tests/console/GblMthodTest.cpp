@@ -23,14 +23,15 @@ TEST(NormalizeLineEnds, EveryLineBreakBecomesCrLf) {
         std::string in, out;
     } cases[] = {
         {"a\r\n\rb", "a\r\n\r\nb"},
-        {"\n", ""},
-        {"a\nb", "ab"},  // a lone LF joins its two lines
+        {"\n", "\r\n"},
+        {"a\nb", "a\r\nb"},  // a lone LF ends its line
         {"a\r", "a\r\n"},
         {"\r", "\r\n"},
         {"a\n\rb", "a\r\nb"},
         {"a\r\nb", "a\r\nb"},
         {"\r\r", "\r\n\r\n"},
-        {"a\r\n\n\nb", "a\r\nb"},
+        {"a\r\n\n\nb", "a\r\n\r\n\r\nb"},
+        {"a\r\r\nb", "a\r\nb"},
         {"", ""},
         {"plain", "plain"},
         {std::string("a\0\rb", 4), std::string("a\0\r\nb", 5)},
@@ -40,11 +41,6 @@ TEST(NormalizeLineEnds, EveryLineBreakBecomesCrLf) {
         EXPECT_EQ(G::NormalizeLineEnds(c.in), c.out);
         EXPECT_EQ(G::NormalizeLineEnds(c.out), c.out);
     }
-}
-
-TEST(NormalizeLineEnds, CrLfSplitAcrossChunksStaysOneLineBreak) {
-    EXPECT_EQ(G::NormalizeLineEnds("Manager >\r") + G::NormalizeLineEnds("\nnext"),
-              G::NormalizeLineEnds("Manager >\r\nnext"));
 }
 
 TEST(PosFrom, SearchesFromAPositionAndAnswersInWholeTextPositions) {
