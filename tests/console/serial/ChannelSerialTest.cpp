@@ -40,9 +40,9 @@ TEST(ConsoleChannelSerialLine, SendsGoOutOnTheLineAndChunksAreRouted) {
 
     t.host.state = RoutedState::stSystemCheck;
     ASSERT_TRUE(t.pty.Send("Manager \n> "));
-    EXPECT_TRUE(RunUntilFor(t.loop, [&] { return t.host.resultText.size() >= 10; }));
-    EXPECT_EQ(t.host.resultText, "Manager > ");
-    EXPECT_EQ(t.host.transcript, "Manager > ");
+    EXPECT_TRUE(RunUntilFor(t.loop, [&] { return t.host.resultText.size() >= 12; }));
+    EXPECT_EQ(t.host.resultText, "Manager \r\n> ");  // a lone LF ends its line
+    EXPECT_EQ(t.host.transcript, "Manager \r\n> ");
 
     t.channel.CloseDeviceChannel();
     EXPECT_FALSE(t.channel.SerialOpen());
