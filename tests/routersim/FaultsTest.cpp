@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SimHarness.h"
 
 using namespace sim;
@@ -368,4 +370,53 @@ TEST(RouterPager, LongRepliesPauseUntilPagingIsOff) {
     const std::string reply = c.Command("sh sys");
     EXPECT_EQ(reply.find("--More--"), std::string::npos);
     EXPECT_NE(reply.find("Security Mode"), std::string::npos);
+}
+
+TEST(RouterFaults, CommandsThatTakeLongOrNeverEndAndTelnetGoAhead) {
+    {
+        LoggedIn r("[faults]\nline_ends = crcrlf\n");
+        const std::string reply = r.Command("sh flash");
+        EXPECT_NE(reply.find("FFS info:\r\r\n"), std::string::npos);
+        for (std::size_t lf = reply.find('\n'); lf != std::string::npos; lf = reply.find('\n', lf + 1))
+            EXPECT_TRUE(lf >= 2 && reply.compare(lf - 2, 2, "\r\r") == 0) << "every line end CR CR LF, at " << lf;
+    }
+    {
+        // Echoed at once, answered only after the silence; what was typed meanwhile is counted.
+        LoggedIn r("[faults]\nbusy_at = sh flash\nbusy_ms = 15000\n");
+        r.client->Take();
+        const std::int64_t sent = r.loop.Now();
+        r.client->Send("sh flash\r\n");
+        ASSERT_TRUE(r.client->WaitFor("sh flash\r\n"));
+        r.loop.RunFor(14000);
+        EXPECT_EQ(r.client->text, "sh flash\r\n");
+        ASSERT_TRUE(r.client->WaitFor("Manager > ", 5000));
+        EXPECT_GE(r.loop.Now() - sent, 15000);
+        EXPECT_EQ(r.router.TypedWhileBusy(), 0);
+        r.client->Send("sh flash\r\n");
+        r.loop.RunFor(1000);
+        r.client->Send("\r\n");
+        ASSERT_TRUE(r.client->WaitFor("Manager > \r\nManager > ", 30000)) << "read once the command is done";
+        EXPECT_EQ(r.router.TypedWhileBusy(), 1);
+    }
+    {
+        LoggedIn r("[faults]\nendless_at = sh file\n");
+        r.client->Take();
+        r.client->Send("sh file=*.rez\r\n");
+        r.loop.RunFor(60000);
+        const std::string out = r.client->Take();
+        EXPECT_NE(out.find("Collecting flash information ...\r\n"), std::string::npos);
+        EXPECT_GE(std::count(out.begin(), out.end(), '\n'), 50);
+        EXPECT_EQ(out.find("> "), std::string::npos);
+    }
+    {
+        VirtualLoop loop;
+        Router router(loop, MakeScenario("[faults]\ntelnet_go_ahead = yes\n"));
+        std::string error;
+        ASSERT_TRUE(router.Listen("127.0.0.2", 0, error));
+        TcpClient c(loop, router.TelnetAddress());
+        ASSERT_TRUE(c.WaitFor("login: \xFF\xF9"));
+        c.Send("\xFF\xFE\x01manager\r\n");
+        ASSERT_TRUE(c.WaitFor("Password: \xFF\xF9"));
+        EXPECT_EQ(router.TelnetAnswers(), "\xFF\xFE\x01");
+    }
 }

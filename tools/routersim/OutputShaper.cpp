@@ -24,7 +24,10 @@ void OutputShaper::Write(std::string_view text) {
         Enqueue(text);
         return;
     }
-    const char* end = lineEnds_ == LineEnds::Cr ? "\r" : lineEnds_ == LineEnds::Lf ? "\n" : "\n\r";
+    const char* end = lineEnds_ == LineEnds::Cr       ? "\r"
+                      : lineEnds_ == LineEnds::Lf     ? "\n"
+                      : lineEnds_ == LineEnds::CrCrLf ? "\r\r\n"
+                                                      : "\n\r";
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

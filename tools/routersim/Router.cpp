@@ -123,7 +123,13 @@ std::unique_ptr<Router::Session> Router::MakeSession(bool console) {
                                                 }
                                             });
     Shell::Io io;
-    io.write = [raw](std::string_view t) { raw->out->Write(t); };
+    const bool goAhead = !console && scenario_.faults.telnetGoAhead;
+    io.write = [raw, goAhead](std::string_view t) {
+        raw->out->Write(t);
+        // After a prompt ("> ", "login: ", "Password: ") the telnet go-ahead.
+        if (goAhead && t.size() >= 2 && (t.substr(t.size() - 2) == "> " || t.substr(t.size() - 2) == ": "))
+            raw->out->WriteRaw(TelnetFilter::GoAhead());
+    };
     const std::uint64_t id = s->id;
     io.hangup = [this, raw, id] {
         if (raw->console) {
@@ -154,7 +160,10 @@ void Router::Accept(std::unique_ptr<TcpSocket> socket) {
 
 void Router::TelnetInput(Session& s, std::string_view bytes) {
     if (s.closing) return;
-    s.shell->Receive(s.filter.Filter(bytes));
+    const std::size_t answered = s.filter.OptionCommands().size();
+    const std::string text = s.filter.Filter(bytes);
+    telnetAnswers_ += s.filter.OptionCommands().substr(answered);
+    s.shell->Receive(text);
 }
 
 void Router::EndSession(std::uint64_t id) {
@@ -500,6 +509,16 @@ bool Router::DropHit(const std::string& command) {
     const std::string want = Normalise(scenario_.faults.dropAt);
     if (Normalise(command).rfind(want, 0) != 0) return false;
     return ++dropHits_ == scenario_.faults.dropAfter;
+}
+
+bool Router::BusyHit(const std::string& command) const {
+    const std::string& at = scenario_.faults.busyAt;
+    return !at.empty() && Normalise(command).rfind(Normalise(at), 0) == 0;
+}
+
+bool Router::EndlessHit(const std::string& command) const {
+    const std::string& at = scenario_.faults.endlessAt;
+    return !at.empty() && Normalise(command).rfind(Normalise(at), 0) == 0;
 }
 
 bool Router::MuteHit(const std::string& command) {

@@ -84,6 +84,14 @@ public:
     bool DropHit(const std::string& command);
     // Whether the router leaves this command without any answer, not even its prompt.
     bool MuteHit(const std::string& command);
+    // The busy_at and endless_at faults apply to this command.
+    bool BusyHit(const std::string& command) const;
+    bool EndlessHit(const std::string& command) const;
+    // A session was sent text while it was busy with a command (busy_at).
+    void NoteTypedWhileBusy() { ++typedWhileBusy_; }
+    int TypedWhileBusy() const { return typedWhileBusy_; }
+    // Every option command (IAC, verb, option) the telnet clients sent, in arrival order.
+    const std::string& TelnetAnswers() const { return telnetAnswers_; }
     void Log(const std::string& text);
 
     // Every line a logged-in session typed, in arrival order: commands as typed (empty lines
@@ -120,6 +128,8 @@ private:
     std::unique_ptr<Session> MakeSession(bool console);
 
     EventLoop& loop_;
+    int typedWhileBusy_ = 0;
+    std::string telnetAnswers_;
     Scenario scenario_;
     Flash flash_;
     LoadInfo load_;

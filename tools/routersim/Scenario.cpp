@@ -259,6 +259,10 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
     f.seed = static_cast<std::uint32_t>(seed);
     r.String("line_ends", lineEnds);
     r.Bool("telnet_options", f.telnetOptions);
+    r.Bool("telnet_go_ahead", f.telnetGoAhead);
+    r.String("busy_at", f.busyAt);
+    r.Int("busy_ms", f.busyMs, 0, 24 * 3600 * 1000);
+    r.String("endless_at", f.endlessAt);
     r.String("load_error_text", f.loadErrorText);
     r.String("set_pref_error_text", f.setPrefErrorText);
     r.String("clear_pref_error_text", f.clearPrefErrorText);
@@ -318,8 +322,10 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
         f.lineEnds = LineEnds::Lf;
     else if (le == "lfcr")
         f.lineEnds = LineEnds::LfCr;
+    else if (le == "crcrlf")
+        f.lineEnds = LineEnds::CrCrLf;
     else
-        r.Fail("line_ends", "expected crlf, cr, lf or lfcr");
+        r.Fail("line_ends", "expected crlf, cr, lf, lfcr or crcrlf");
     return r.Ok();
 }
 

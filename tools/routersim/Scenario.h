@@ -44,7 +44,7 @@ enum class ClearPrefFault {
 };
 
 // How the router ends the lines it prints.
-enum class LineEnds { CrLf, Cr, Lf, LfCr };
+enum class LineEnds { CrLf, Cr, Lf, LfCr, CrCrLf };
 
 struct ScenarioFaults {
     bool locked = false;             // the device is locked out from the start
@@ -78,6 +78,10 @@ struct ScenarioFaults {
     std::uint32_t seed = 1;          // seed of every random choice
     LineEnds lineEnds = LineEnds::CrLf;
     bool telnetOptions = false;      // option bytes at connect
+    bool telnetGoAhead = false;      // a telnet go-ahead after every prompt
+    std::string busyAt;              // a command starting so is echoed, then nothing for busyMs ...
+    int busyMs = 15000;              // ... before it runs and is answered
+    std::string endlessAt;           // a command starting so is answered with lines without end
     // Reply forms the installer must tell apart by their exact words.
     std::string loadErrorText;       // a failing load ends with this text instead of its kind's own
     std::string setPrefErrorText;    // the failing "set install=preferred" says this instead

@@ -70,7 +70,44 @@ void Shell::Start() {
     if (!console_) Emit("\r\n\r\nlogin: ");
 }
 
+Shell::~Shell() { StopTimers(); }
+
+void Shell::StopTimers() {
+    for (EventLoop::Id* t : {&busyTimer_, &endlessTimer_})
+        if (*t) {
+            router_.Loop().CancelTimer(*t);
+            *t = 0;
+        }
+    typedWhileBusy_.clear();
+}
+
+// The busy_at fault: the command has been echoed; it runs, and is answered, only after a
+// silence of busy_ms, as a router busy deleting a big file.
+void Shell::Busy(const std::string& line) {
+    EventLoop& loop = router_.Loop();
+    busyTimer_ = loop.AddTimer(loop.Now() + router_.Config().faults.busyMs, [this, line] {
+        busyTimer_ = 0;
+        resuming_ = true;
+        Execute(line, true);
+        resuming_ = false;
+        std::string typed;
+        typed.swap(typedWhileBusy_);
+        Receive(typed);
+    });
+}
+
+// The endless_at fault: a line a second, never a prompt.
+void Shell::Endless() {
+    EventLoop& loop = router_.Loop();
+    endlessTimer_ = loop.AddTimer(loop.Now() + 1000, [this] {
+        endlessTimer_ = 0;
+        Emit("Collecting flash information ...\r\n");
+        Endless();
+    });
+}
+
 void Shell::Reset() {
+    StopTimers();
     state_ = console_ ? State::Idle : State::LoginName;
     line_.clear();
     pendingCr_ = false;
@@ -104,6 +141,12 @@ std::string Shell::Prompt() const {
 }
 
 void Shell::Receive(std::string_view bytes) {
+    if (busyTimer_) {
+        // A real router reads it once it is done; that anything came is the test's concern.
+        if (!bytes.empty()) router_.NoteTypedWhileBusy();
+        typedWhileBusy_.append(bytes);
+        return;
+    }
     for (char c : bytes) {
         if (state_ == State::Dead) return;
         if (state_ == State::More) {
@@ -379,6 +422,14 @@ void Shell::Execute(const std::string& line, bool passwordGiven) {
         pending_ = line;
         state_ = State::SecurityPassword;
         Emit("\r\nThis is a security command, enter your password at the prompt\r\nPassword: ");
+        return;
+    }
+    if (!resuming_ && router_.BusyHit(line)) {
+        Busy(line);
+        return;
+    }
+    if (router_.EndlessHit(line)) {
+        Endless();
         return;
     }
 

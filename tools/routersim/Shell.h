@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/loop/EventLoop.h"
+
 class Router;
 struct ScenarioUser;
 
@@ -23,6 +25,9 @@ public:
     // A console session waits for "log" before it asks for a login; a telnet session asks
     // at once.
     Shell(Router& router, std::uint64_t id, bool console, Io io);
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
 
     void Start();
     void Receive(std::string_view bytes);
@@ -53,6 +58,10 @@ private:
     std::string Prompt() const;
     const ScenarioUser* CurrentUser() const;
     void Hangup();
+    // The busy_at and endless_at faults (their timers end with the session).
+    void Busy(const std::string& line);
+    void Endless();
+    void StopTimers();
 
     // The commands.
     bool ShowCommand(const std::vector<std::string>& words);
@@ -74,4 +83,8 @@ private:
     int pageLength_;
     std::string held_;      // the rest of a paged reply
     bool moreLastCr_ = false;
+    EventLoop::Id busyTimer_ = 0;
+    EventLoop::Id endlessTimer_ = 0;
+    bool resuming_ = false;        // the busy command runs now
+    std::string typedWhileBusy_;
 };

@@ -21,6 +21,8 @@ std::string TelnetFilter::Filter(std::string_view bytes) {
                     out += ch;
                     state_ = State::Data;
                 } else if (c >= kWill && c <= kDont) {
+                    optionCommands_ += static_cast<char>(kIac);
+                    optionCommands_ += ch;
                     state_ = State::Option;
                 } else if (c == kSb) {
                     state_ = State::Sub;
@@ -29,6 +31,7 @@ std::string TelnetFilter::Filter(std::string_view bytes) {
                 }
                 break;
             case State::Option:
+                optionCommands_ += ch;
                 state_ = State::Data;
                 break;
             case State::Sub:
