@@ -181,6 +181,26 @@ TEST_P(LoginAgainstRouter, ARouterThatGoesAwayDuringTheLoginIsJudgedByTheLogin) 
     EXPECT_NE(t.host.transcript.find("##===== Connection Lost ====="), std::string::npos) << t.host.transcript;
 }
 
+// Routers whose line ends or telnet bytes are their own: the login's judgement and the page
+// settings' hand-over see the prompts as from a plain router (a go-ahead after "Password: "
+// used to be the character the login judged).
+TEST_P(LoginAgainstRouter, LineEndsAndTelnetBytesOfTheirOwn) {
+    for (const char* faults : {"telnet_options = yes\ntelnet_go_ahead = yes\n", "line_ends = lf\nchunks = yes\n",
+                               "line_ends = crcrlf\nchunks = yes\nseed = 3\n"}) {
+        SCOPED_TRACE(faults);
+        RouterLogin t(std::string(kBase) + "[faults]\n" + faults, GetParam());
+        t.Ok("manager", "friend");
+        t.RunToJudgement();
+        EXPECT_TRUE(t.op.Boxes().empty()) << t.Texts()[0];
+        EXPECT_EQ(t.host.statusShown, 1);
+        const std::string& s = t.dlg.LoginState();
+        ASSERT_GE(s.size(), 2u);
+        EXPECT_EQ(s.substr(s.size() - 2), "> ") << s;
+        EXPECT_EQ(s.find('\xFF'), std::string::npos);
+        EXPECT_NE(t.dlg.PageReply().find("Operation successful.\r\n"), std::string::npos) << t.dlg.PageReply();
+    }
+}
+
 // A router slow to check a password: its answer leaves seconds after the password line (and the
 // line end it echoes at once). The login waits for it rather than judging the bare line end.
 TEST_P(LoginAgainstRouter, ARouterSlowToCheckThePasswordIsWaitedFor) {
