@@ -40,6 +40,7 @@ int TFTPFleetServer::Open(const std::string& address, std::uint16_t port) {
     if (socket_.IsOpen()) return 0;
     if (const int err = EnsureSocketsStarted(); err != 0) return err;
     if (!socket_.Open(address, port)) return socket_.Error() != 0 ? socket_.Error() : -1;
+    receiveBuffer_ = socket_.SetReceiveBuffer(ReceiveBufferBytes);
     return 0;
 }
 
@@ -47,6 +48,7 @@ void TFTPFleetServer::Close() {
     socket_.Close();
     claims_.clear();
     borrowed_.clear();
+    receiveBuffer_ = -1;
 }
 
 int TFTPFleetServer::Claim(std::uint32_t routerIp, TFTPPortUser& user) {
@@ -71,19 +73,23 @@ void TFTPFleetServer::Log(const std::string& line) {
 }
 
 void TFTPFleetServer::Receive() {
-    SocketAddress from;
-    const int n = socket_.ReceiveFrom(receiveBuffer_, sizeof receiveBuffer_, from);
-    if (n < 0) {
-        // No transfer can be told which of them it concerns: the port goes on serving.
-        if (const int err = socket_.Error(); err != 0)
-            Log("TFTP: receive error " + std::to_string(err) + " (" + SocketErrorText(err) + ")");
-        return;
+    // Several at a time: with many routers the queue fills faster than one datagram for each
+    // turn of the loop empties it.
+    for (int k = 0; k < ReadsPerWake && socket_.IsOpen(); ++k) {
+        SocketAddress from;
+        const int n = socket_.ReceiveFrom(datagram_, sizeof datagram_, from);
+        if (n < 0) {
+            // No transfer can be told which of them it concerns: the port goes on serving.
+            if (const int err = socket_.Error(); err != 0)
+                Log("TFTP: receive error " + std::to_string(err) + " (" + SocketErrorText(err) + ")");
+            return;
+        }
+        if (static_cast<std::size_t>(n) > ReceiveSize) {
+            if (TFTPPortUser* user = UserOf(from)) user->PortOversized(from, SocketErrorMessageSize());
+            continue;
+        }
+        HandleDatagram(datagram_, static_cast<std::size_t>(n), from);
     }
-    if (static_cast<std::size_t>(n) > ReceiveSize) {
-        if (TFTPPortUser* user = UserOf(from)) user->PortOversized(from, SocketErrorMessageSize());
-        return;
-    }
-    HandleDatagram(receiveBuffer_, static_cast<std::size_t>(n), from);
 }
 
 TFTPPortUser* TFTPFleetServer::UserOf(const SocketAddress& from) const {

@@ -27,6 +27,13 @@ public:
     // What a refused read request is answered with.
     static constexpr int RefusedCode = 2;
     static constexpr const char* RefusedText = "File access violation";
+    // What the port asks the system to queue of datagrams not yet read. Hundreds of routers
+    // starting their transfers together each send a read request or an acknowledgement at
+    // once; a queue of the system's default size (about 200 KB on Linux, 64 KB on Windows)
+    // drops some of them, and each drop costs that router a resend after its time-out.
+    static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+    // Datagrams read each time the port is ready, before the loop serves anything else.
+    static constexpr int ReadsPerWake = 64;
 
     explicit TFTPFleetServer(EventLoop& loop);
     TFTPFleetServer(const TFTPFleetServer&) = delete;
@@ -38,6 +45,9 @@ public:
     // Closes the port; the claims end with it.
     void Close();
     bool IsOpen() const { return socket_.IsOpen(); }
+    // The queue of datagrams not yet read that the system gave the open port, in bytes (it
+    // may cap what was asked for); -1 while closed.
+    int ReceiveBuffer() const { return receiveBuffer_; }
 
     // A router of the fleet (host order): its read requests while its install is not waiting
     // for a fetch are logged as such, not as a stranger's.
@@ -68,5 +78,6 @@ private:
     std::map<std::uint32_t, TFTPPortUser*> borrowed_;
     std::set<std::uint32_t> routers_;
     // One spare byte tells a datagram longer than ReceiveSize from one that fits.
-    std::uint8_t receiveBuffer_[ReceiveSize + 1];
+    std::uint8_t datagram_[ReceiveSize + 1];
+    int receiveBuffer_ = -1;
 };

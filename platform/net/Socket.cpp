@@ -104,6 +104,8 @@ int UdpSocket::ReceiveFrom(void* buffer, std::size_t len, SocketAddress& from) {
     return static_cast<int>(n);
 }
 
+int UdpSocket::SetReceiveBuffer(int bytes) { return IsOpen() ? sys::ReceiveBuffer(socket_, bytes) : -1; }
+
 bool UdpSocket::SendTo(const void* data, std::size_t len, const SocketAddress& to) {
     if (!IsOpen()) return false;
     if (sys::SendDatagram(socket_, data, len, to) < 0) {

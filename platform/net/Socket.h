@@ -51,6 +51,10 @@ public:
     // error (Error() holds it). A datagram longer than len is cut to len.
     int ReceiveFrom(void* buffer, std::size_t len, SocketAddress& from);
     bool SendTo(const void* data, std::size_t len, const SocketAddress& to);
+    // Asks the system to queue up to `bytes` of datagrams not yet read (0: asks nothing); the
+    // size in effect, which the system may cap (Linux counts its own overhead in it too), or
+    // -1 when the socket is not open.
+    int SetReceiveBuffer(int bytes);
 
     // Called on the loop's thread whenever a datagram may be waiting.
     std::function<void()> OnReadable;

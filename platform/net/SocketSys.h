@@ -25,4 +25,6 @@ long SendBytes(NativeSocket s, const void* data, std::size_t len);
 long RecvBytes(NativeSocket s, void* buf, std::size_t len);
 long SendDatagram(NativeSocket s, const void* data, std::size_t len, const SocketAddress& to);
 long RecvDatagram(NativeSocket s, void* buf, std::size_t len, SocketAddress& from);
+// SO_RCVBUF: asks for `wanted` bytes (0: asks nothing) and tells the size in effect, -1 on error.
+int ReceiveBuffer(NativeSocket s, int wanted);
 }  // namespace sys

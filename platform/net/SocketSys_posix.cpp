@@ -57,6 +57,20 @@ bool ConnectTo(NativeSocket s, const SocketAddress& a) {
     return ::connect(s, reinterpret_cast<sockaddr*>(&n), sizeof n) == 0;
 }
 
+int ReceiveBuffer(NativeSocket s, int wanted) {
+    if (wanted > 0) {
+        // Beyond the system's cap (net.core.rmem_max on Linux) only with CAP_NET_ADMIN; without
+        // it the plain option gives as much as the cap allows.
+#ifdef SO_RCVBUFFORCE
+        if (::setsockopt(s, SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0)
+#endif
+            ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
+    }
+    int size = 0;
+    socklen_t len = sizeof size;
+    return ::getsockopt(s, SOL_SOCKET, SO_RCVBUF, &size, &len) == 0 ? size : -1;
+}
+
 bool ListenOn(NativeSocket s) { return ::listen(s, 16) == 0; }
 
 NativeSocket AcceptFrom(NativeSocket s) {

@@ -101,6 +101,14 @@ NativeSocket AcceptFrom(NativeSocket s) {
     return static_cast<NativeSocket>(c);
 }
 
+int ReceiveBuffer(NativeSocket s, int wanted) {
+    if (wanted > 0)
+        ::setsockopt(Native(s), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&wanted), sizeof wanted);
+    int size = 0;
+    int len = sizeof size;
+    return ::getsockopt(Native(s), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&size), &len) == 0 ? size : -1;
+}
+
 int PendingError(NativeSocket s) {
     int err = 0;
     int len = sizeof err;

@@ -285,6 +285,17 @@ TEST_F(TFTPFleetTest, ARouterFetchingFromAnotherAddressIsServedByTheOneInstallWa
     EXPECT_NE(log[1].find("served to the install of 127.0.0.2"), std::string::npos) << log[1];
 }
 
+TEST_F(TFTPFleetTest, ThePortQueuesFarMoreUnreadDatagramsThanAPlainSocket) {
+    // Hundreds of routers acknowledging at once overflow a queue of the default size.
+    UdpSocket plain(loop);
+    ASSERT_TRUE(plain.Open("127.0.0.1", 0));
+    const int byDefault = plain.SetReceiveBuffer(0);
+    ASSERT_GT(byDefault, 0);
+    EXPECT_GE(fleet.ReceiveBuffer(), 2 * byDefault);
+    fleet.Close();
+    EXPECT_EQ(fleet.ReceiveBuffer(), -1);
+}
+
 TEST_F(TFTPFleetTest, AnAddressIsServedForOneInstallAndOnlyWhileThePortIsOpen) {
     TTFTPsrv second(loop);
     second.SetSharedPort(&fleet);
