@@ -107,8 +107,8 @@ CliParse ParseCliOptions(const std::vector<std::string>& args, const Environment
         {"--parallel",
          [&](auto& n, auto& v) {
              int p = 0;
-             if (ParseInt(v, p) && p >= 1 && p <= 256) o.parallel = p;
-             else fail(n + ": a whole number from 1 to 256, not \"" + v + "\"");
+             if (ParseInt(v, p) && p >= 1 && p <= kMaxParallel) o.parallel = p;
+             else fail(n + ": a whole number from 1 to " + std::to_string(kMaxParallel) + ", not \"" + v + "\"");
          }},
         {"--canary", [&](auto& n, auto& v) { positive(n, v, o.canary); }},
         {"--max-failures", [&](auto& n, auto& v) { positive(n, v, o.maxFailures); }},
@@ -214,7 +214,7 @@ program's windows do, from a terminal or a script.
   --fleet FILE           install onto every router listed in the CSV file FILE
                          (see the README); needs --answer and --restart;
                          PACKAGE.ini is the package of rows that name none
-  --parallel N           fleet mode: installs at once (default 8)
+  --parallel N           fleet mode: installs at once (default 8, at most 256)
   --canary N             fleet mode: install the first N routers first; the rest
                          start only when all N ended installed
   --max-failures N       fleet mode: start no further router once N installs

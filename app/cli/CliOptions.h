@@ -19,6 +19,9 @@ enum CliExit : int {
     kExitInterrupted = 4,  // SIGINT, SIGTERM, SIGHUP, SIGPIPE (Ctrl+C / Ctrl+Break / close on Windows)
 };
 
+// The most installs a fleet runs at once (--help says it too).
+constexpr int kMaxParallel = 256;
+
 struct CliOptions {
     std::string package;
     std::string address;
@@ -40,7 +43,7 @@ struct CliOptions {
     std::optional<std::string> report;
     // Fleet mode: the routers are the rows of this CSV file, up to `parallel` at once.
     std::optional<std::string> fleet;
-    int parallel = 8;
+    int parallel = 8;  // 1 to kMaxParallel
     int canary = 0;       // fleet mode: these first routers alone, the rest once all are installed
     int maxFailures = 0;  // fleet mode: no router starts once this many have failed (0: no limit)
     bool quiet = false;

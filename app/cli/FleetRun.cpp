@@ -9,6 +9,8 @@
 #include "ConsoleOperator.h"
 #include "FleetLoopLane.h"
 #include "FleetPackage.h"
+#include "OpenFileLimit.h"
+#include "RunOutputs.h"
 #include "app/Program.h"
 #include "app/uProductDlg.h"
 #include "platform/files/FileIO.h"
@@ -266,19 +268,27 @@ void FleetRun::Redraw(bool final) {
         nameWidth = std::max(nameWidth, TerminalWidth(router.label));
         addressWidth = std::max(addressWidth, router.options.address.size());
     }
-    std::string out;
-    if (drawnRows_ > 0) out += "\x1b[" + std::to_string(drawnRows_) + "A";
+    std::vector<LiveRow> rows;
     for (const auto& in : installs_) {
         const FleetRouter& router = *in->router;
-        std::string row = PadTo(router.label.empty() ? "-" : router.label, nameWidth) + "  " +
-                          PadTo(router.options.address, addressWidth) + "  " + RowOf(*in);
-        // A line that wrapped would leave a row behind at each redraw.
-        const int columns = io_.columns ? io_.columns() : 0;
-        if (columns > 1) row = CutToWidth(row, static_cast<std::size_t>(columns - 1));
-        out += "\r\x1b[2K" + row + "\n";
+        rows.push_back({PadTo(router.label.empty() ? "-" : router.label, nameWidth) + "  " +
+                            PadTo(router.options.address, addressWidth) + "  " + RowOf(*in),
+                        in->done ? LiveRow::State::Ended
+                                 : in->running ? LiveRow::State::Running : LiveRow::State::Waiting});
     }
-    drawnRows_ = installs_.size();
-    if (final) drawnRows_ = 0;
+    // The summary table after the last frame lists every router.
+    const std::vector<std::string> lines = LiveViewLines(rows, io_.rows ? io_.rows() : 0);
+    std::string out;
+    if (drawnRows_ > 0) out += "\x1b[" + std::to_string(drawnRows_) + "A";
+    const int columns = io_.columns ? io_.columns() : 0;
+    for (std::string line : lines) {
+        // A line that wrapped would leave a row behind at each redraw.
+        if (columns > 1) line = CutToWidth(line, static_cast<std::size_t>(columns - 1));
+        out += "\r\x1b[2K" + line + "\n";
+    }
+    // Rows of a longer view before (the terminal grew shorter, or the count line came).
+    out += "\x1b[J";
+    drawnRows_ = final ? 0 : lines.size();
     io_.out(out);
 }
 
@@ -315,14 +325,7 @@ int RunFleetCommand(const CliOptions& options, FleetRun::Io io, std::function<bo
         if (!checked->second.empty())
             return refuse(where + "package: " + router.options.package + ": " + checked->second);
     }
-    std::string logDir = CurrentFolder();
-    if (options.logDir) {
-        const fs::path dir = PathFromUtf8(*options.logDir);
-        fs::create_directories(dir, ec);
-        if (!fs::is_directory(dir, ec)) return refuse("--log-dir " + *options.logDir + " is no folder that can be made");
-        logDir = Utf8FromPath(fs::absolute(dir, ec));
-    }
-
+    // Nothing is made before these: a refused run leaves no folder behind.
     const int tftpPort = options.tftpPort ? *options.tftpPort : 69;
     SingleInstance portLock(std::string(Program::kInstanceLock) + "-tftp-" + std::to_string(tftpPort));
     if (!portLock.Acquire()) {
@@ -330,6 +333,14 @@ int RunFleetCommand(const CliOptions& options, FleetRun::Io io, std::function<bo
             return refuse("another morvane-cli run serves TFTP on port " + std::to_string(tftpPort) +
                           "; give this one another --tftp-port");
         io.err("morvane-cli: running without the TFTP port lock: " + portLock.Error() + "\n");
+    }
+    const int atOnce = std::min<int>(options.parallel, static_cast<int>(parsed.routers.size()));
+    if (const long limit = RaiseOpenFileLimit(); limit > 0 && OpenFilesNeeded(atOnce) > limit) {
+        const int most = InstallsWithin(limit);
+        return refuse("--parallel " + std::to_string(atOnce) + ": " + std::to_string(atOnce) +
+                      " installs at once need about " + std::to_string(OpenFilesNeeded(atOnce)) +
+                      " open files, and this process may open " + std::to_string(limit) + " (ulimit -n)" +
+                      (most > 0 ? "; give --parallel " + std::to_string(most) + " or less" : ""));
     }
 
     PollLoop loop;
@@ -350,6 +361,19 @@ int RunFleetCommand(const CliOptions& options, FleetRun::Io io, std::function<bo
                SocketErrorText(err) + " (" + std::to_string(err) + ")\n");
         return kExitFailure;
     }
+    std::string logDir = CurrentFolder();
+    LogFolder logFolder;
+    if (options.logDir) {
+        if (const std::string fault = logFolder.Make(*options.logDir); !fault.empty())
+            return refuse("--log-dir " + *options.logDir + ": no folder that can be made (" + fault + ")");
+        logDir = logFolder.Path();
+    }
+    // Its folder may be the log folder just made.
+    if (options.report)
+        if (const std::string fault = ReportPlaceFault(*options.report); !fault.empty()) {
+            logFolder.Unmake();
+            return refuse("--report " + *options.report + ": " + fault);
+        }
 
     int status;
     std::vector<FleetResult> results;

@@ -24,6 +24,7 @@ public:
         std::function<void(const std::string&)> err;
         bool outIsTerminal = false;  // one line per router, redrawn in place
         std::function<int()> columns;  // the terminal's width (0: unknown); a longer line is cut
+        std::function<int()> rows;     // the terminal's height (0: unknown); what fits is shown
     };
 
     // `passwords` match `routers` one for one. logDir is a folder that exists.

@@ -61,6 +61,24 @@ std::string CutToWidth(const std::string& s, std::size_t width) {
     return s.substr(0, std::min(i, s.size()));
 }
 
+std::vector<std::string> LiveViewLines(const std::vector<LiveRow>& rows, int terminalRows) {
+    std::vector<std::string> lines;
+    const std::size_t room = static_cast<std::size_t>(std::max(terminalRows - 1, 1));
+    if (terminalRows <= 0 || rows.size() <= room) {
+        for (const LiveRow& row : rows) lines.push_back(row.text);
+        return lines;
+    }
+    std::size_t counts[3] = {};
+    for (const LiveRow& row : rows) ++counts[static_cast<int>(row.state)];
+    for (LiveRow::State state : {LiveRow::State::Running, LiveRow::State::Ended, LiveRow::State::Waiting})
+        for (const LiveRow& row : rows)
+            if (row.state == state && lines.size() + 1 < room) lines.push_back(row.text);
+    lines.push_back(std::to_string(rows.size()) + " routers: " + std::to_string(counts[1]) + " running, " +
+                    std::to_string(counts[0]) + " waiting, " + std::to_string(counts[2]) + " ended; " +
+                    std::to_string(lines.size()) + " shown");
+    return lines;
+}
+
 std::string FleetResult::Outcome() const {
     if (!started) return heldBy.empty() ? "interrupted (not started)" : "not started (" + heldBy + ")";
     switch (status) {

@@ -32,6 +32,19 @@ std::string FleetSummaryTable(const std::vector<FleetResult>& results);
 // One JSON document: the fleet's outcome and every router's report.
 std::string FleetReportJson(const std::vector<FleetResult>& results, int exitStatus);
 
+// One router's row of the live view, the line already made.
+struct LiveRow {
+    enum class State { Waiting, Running, Ended };
+    std::string text;
+    State state = State::Waiting;
+};
+
+// The live view's lines for a terminal of `terminalRows` rows (0: unknown). Redrawn in place,
+// the view must not scroll, or each redraw would leave rows behind: every row when they fit
+// above the cursor's line, else the running routers first, then the ended ones and then the
+// waiting ones, as many as fit above a line that counts them all.
+std::vector<std::string> LiveViewLines(const std::vector<LiveRow>& rows, int terminalRows);
+
 // Columns a text takes on a terminal (East Asian wide characters take two).
 std::size_t TerminalWidth(const std::string& utf8);
 // The longest start of utf8 that takes at most width columns (a character is never split).

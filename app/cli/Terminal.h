@@ -11,6 +11,8 @@ bool StdinIsTerminal();
 bool StdoutIsTerminal();
 // Columns of the terminal standard output goes to; 0 when there is none or it does not say.
 int StdoutColumns();
+// Rows of that terminal; 0 when there is none or it does not say.
+int StdoutRows();
 // Writes to standard output or standard error and flushes.
 void WriteStdout(const std::string& text);
 void WriteStderr(const std::string& text);

@@ -14,6 +14,11 @@ int StdoutColumns() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
     return size.ws_col;
 }
+int StdoutRows() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_row;
+}
 
 void WriteStdout(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);

@@ -43,6 +43,11 @@ int StdoutColumns() {
     if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
     return info.srWindow.Right - info.srWindow.Left + 1;
 }
+int StdoutRows() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+    return info.srWindow.Bottom - info.srWindow.Top + 1;
+}
 
 void WriteStdout(const std::string& text) { Write(STD_OUTPUT_HANDLE, stdout, text); }
 void WriteStderr(const std::string& text) {

@@ -13,6 +13,7 @@
 #include "platform/text/ProgramArguments.h"
 #include "ConsoleOperator.h"
 #include "Interrupt.h"
+#include "RunOutputs.h"
 #include "Terminal.h"
 #include "app/Program.h"
 #include "app/uProductDlg.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     const CliOptions& options = parsed.options;
     if (options.fleet) {
         CatchInterrupts();
-        return RunFleetCommand(options, {Out, Err, StdoutIsTerminal(), StdoutColumns}, Interrupted);
+        return RunFleetCommand(options, {Out, Err, StdoutIsTerminal(), StdoutColumns, StdoutRows}, Interrupted);
     }
 
     AnswerPolicy answer;
@@ -83,17 +84,11 @@ int main(int argc, char** argv) {
 
     namespace fs = std::filesystem;
     std::error_code ec;
-    std::string logDir = CurrentFolder();
-    if (options.logDir) {
-        const fs::path dir = PathFromUtf8(*options.logDir);
-        fs::create_directories(dir, ec);
-        if (!fs::is_directory(dir, ec)) return Refuse("--log-dir " + *options.logDir + " is no folder that can be made");
-        logDir = Utf8FromPath(fs::absolute(dir, ec));
-    }
     // The package window reads its path against the start folder, which --log-dir moves.
     const std::string package = Utf8FromPath(fs::absolute(PathFromUtf8(options.package), ec));
 
-    // Runs against different routers may go side by side, but not on one TFTP port.
+    // Runs against different routers may go side by side, but not on one TFTP port. A run
+    // refused here makes no folder.
     const int tftpPort = options.tftpPort ? *options.tftpPort : 69;
     SingleInstance portLock(std::string(Program::kInstanceLock) + "-tftp-" + std::to_string(tftpPort));
     if (!portLock.Acquire()) {
@@ -102,6 +97,19 @@ int main(int argc, char** argv) {
                           "; give this one another --tftp-port");
         Err("morvane-cli: running without the TFTP port lock: " + portLock.Error() + "\n");
     }
+    std::string logDir = CurrentFolder();
+    LogFolder logFolder;
+    if (options.logDir) {
+        if (const std::string fault = logFolder.Make(*options.logDir); !fault.empty())
+            return Refuse("--log-dir " + *options.logDir + ": no folder that can be made (" + fault + ")");
+        logDir = logFolder.Path();
+    }
+    // Checked before the router is contacted: its folder may be the log folder just made.
+    if (options.report)
+        if (const std::string fault = ReportPlaceFault(*options.report); !fault.empty()) {
+            logFolder.Unmake();
+            return Refuse("--report " + *options.report + ": " + fault);
+        }
 
     PollLoop loop;
     // The router's text, the boxes and the progress share standard output line by line.

@@ -43,7 +43,7 @@ sed -e 's/^compaction_run = .*/compaction_run = 1/' -e "s/^password = .*/passwor
   "$src/examples/router/normal.ini" > "$work/router.ini"
 for i in $(seq 0 $((total - 1))); do
   "$sim" --scenario "$work/router.ini" --listen "$(address "$i"):$tport" --tftp-port "$uport" \
-    --tftp-server 127.0.0.1 --quiet &
+    --tftp-server 127.0.0.1 --quiet >>"$work/routers.log" 2>&1 &
   pids+=($!)
 done
 for _ in $(seq 600); do

@@ -232,8 +232,13 @@ TEST(FleetOptions, FleetModeNamesNoRouterOnTheCommandLineAndAsksNothing) {
          "--max-failures: a whole number of 1 or more, not \"two\""},
         {{"--address", "10.0.0.1", "--canary", "1", "p.ini"}, "--canary: only with --fleet"},
         {{"--address", "10.0.0.1", "--max-failures", "1", "p.ini"}, "--max-failures: only with --fleet"},
+        {{"--fleet", "f.csv", "--parallel", "257", "--answer", "yes", "--restart", "no"},
+         "--parallel: a whole number from 1 to 256, not \"257\""},
     };
     for (const auto& [args, error] : refused) EXPECT_EQ(ParseCliOptions(args).error, error);
+    EXPECT_EQ(ParseCliOptions({"--fleet", "f.csv", "--parallel", "256", "--answer", "no", "--restart", "no"}).options.parallel,
+              256);
+    EXPECT_NE(CliUsage().find("(default 8, at most 256)"), std::string::npos);
 }
 
 FleetResult Result(const std::string& label, int status, bool started = true) {
@@ -303,6 +308,31 @@ TEST(FleetSummary, ARowIsCutToTheTerminalsWidthWithoutSplittingACharacter) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CutToWidth(c.text, c.width), c.cut);
         EXPECT_LE(TerminalWidth(CutToWidth(c.text, c.width)), c.width);
+    }
+}
+
+TEST(FleetSummary, TheLiveViewShowsWhatFitsAboveTheCursorRunningRoutersFirst) {
+    using S = LiveRow::State;
+    const std::vector<LiveRow> rows = {{"a waiting", S::Waiting}, {"b ended", S::Ended},     {"c running", S::Running},
+                                       {"d waiting", S::Waiting}, {"e running", S::Running}, {"f ended", S::Ended}};
+    using Lines = std::vector<std::string>;
+    const Lines all = {"a waiting", "b ended", "c running", "d waiting", "e running", "f ended"};
+    struct Case {
+        int terminalRows;
+        Lines lines;
+    } cases[] = {
+        {0, all},   // not told: every row
+        {7, all},   // six rows and the cursor's line
+        {6, {"c running", "e running", "b ended", "f ended", "6 routers: 2 running, 2 waiting, 2 ended; 4 shown"}},
+        {3, {"c running", "6 routers: 2 running, 2 waiting, 2 ended; 1 shown"}},
+        {1, {"6 routers: 2 running, 2 waiting, 2 ended; 0 shown"}},
+    };
+    for (const Case& c : cases) {
+        const Lines lines = LiveViewLines(rows, c.terminalRows);
+        EXPECT_EQ(lines, c.lines) << c.terminalRows;
+        if (c.terminalRows > 1) {
+            EXPECT_LT(lines.size(), static_cast<std::size_t>(c.terminalRows));
+        }
     }
 }
 

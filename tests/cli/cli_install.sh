@@ -218,11 +218,18 @@ PY
     pid=$!
     for _ in $(seq 100); do grep -qF "[1/5]" "$work/out" 2>/dev/null && break; sleep 0.1; done
     MORVANE_TEST_PW=x "${cli[@]}" --address 127.0.0.3 --tftp-port "$uport" --password-env MORVANE_TEST_PW --answer yes \
-      "$package" >"$work/out2" 2>"$work/err2" </dev/null
+      --log-dir "$work/logs2/run" "$package" >"$work/out2" 2>"$work/err2" </dev/null
     second=$?
     kill -INT "$pid"; wait "$pid"
     [ "$second" -eq 2 ] || fail "second run on the same TFTP port: exit status $second"
     grep -qF "another morvane-cli run serves TFTP on port $uport" "$work/err2" || fail "$(cat "$work/err2")"
+    [ ! -e "$work/logs2" ] || fail "the refused second run made its log folder"
+    # A report that could not be written is refused before the router is contacted, and the
+    # log folder made for the run goes again.
+    (run_cli --answer yes --restart no --log-dir "$work/logs3/run" --report "$work/missing/report.json")
+    expect_status $? 2
+    expect_err "--report $work/missing/report.json: no folder $work/missing"
+    [ ! -e "$work/logs3" ] || fail "the refused run left its log folder"
     ;;
   console)
     # On a terminal (a console under Windows) the Japanese texts show as such, whatever the

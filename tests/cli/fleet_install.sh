@@ -258,12 +258,30 @@ open(sys.argv[2], "w").close(); time.sleep(60)' "$uport" "$work/bound" &
     expect_status $? 1
     expect_err "morvane-cli: the TFTP port $uport cannot be opened"
     kill "$holder"
+    # The report's place and the open-file limit are checked before any router is contacted
+    # (none runs here: a contact would end in a failed install, exit status 1).
+    { echo address; for n in 2 3 4 5 6 7 8 9; do echo "127.0.0.$n"; done; } > "$work/site.csv"
+    (run_fleet --answer yes --restart no --report "$work/missing/report.json")
+    expect_status $? 2
+    expect_err "--report $work/missing/report.json: no folder $work/missing"
+    [ ! -e "$work/logs" ] || fail "logs were made for a run refused for its report"
+    (ulimit -n 64 && run_fleet --answer yes --restart no --parallel 8)
+    expect_status $? 2
+    expect_err "--parallel 8: 8 installs at once need about 80 open files, and this process may open 64 (ulimit -n); give --parallel 5 or less"
+    [ ! -e "$work/logs" ] || fail "logs were made for a run refused for its open-file limit"
     ;;
   hangup)
     setup_pair
     run_fleet --answer yes --restart no --parallel 1 &
     pid=$!
     wait_out "本社-1: [3/5]" "$pid"
+    # A second run on the same TFTP port is refused and makes no folder.
+    FLEET_PW=x "$cli" --fleet "$work/site.csv" --tftp-port "$uport" --password-env FLEET_PW --answer yes \
+      --restart no --log-dir "$work/logs2/run" "$package" >"$work/out2" 2>"$work/err2" </dev/null
+    second=$?
+    [ "$second" -eq 2 ] || { kill "$pid"; fail "second run on the same TFTP port: exit status $second"; }
+    grep -qF "another morvane-cli run serves TFTP on port $uport" "$work/err2" || { kill "$pid"; fail "$(cat "$work/err2")"; }
+    [ ! -e "$work/logs2" ] || { kill "$pid"; fail "the refused second run made its log folder"; }
     kill -HUP "$pid"
     wait "$pid"
     expect_status $? 4

@@ -1,0 +1,3 @@
+#include "OpenFileLimit.h"
+
+long RaiseOpenFileLimit() { return 0; }
