@@ -20,6 +20,7 @@ struct InstallContext {
     std::string RouterVersion;     // "version": three numbers joined by dots
     std::string RouterPatch;       // "patch"
     std::string RouterMemory;      // "memory": DRAM size
+    std::string RouterSecurity;    // "on" / "off" as "sh sys" shows the security mode; "" before
     std::string ListingText;       // the four listings' replies (the old files' sizes)
 
     // ---- transfer and activation

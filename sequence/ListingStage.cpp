@@ -166,6 +166,7 @@ void TStatusDlg::SystemCheckFirstPass() {
         Ctx.RouterModel = TGlobalMethod::GetSystemValue(status, "product");
         Ctx.RouterMemory = TGlobalMethod::GetSystemValue(reply, "memory");
         if (Vx300WithoutSecurity(Ctx.RouterModel, Ctx.RouterMemory, reply)) {
+            Ctx.RouterSecurity = "off";
             Ctx.SysInfoPass = 1;
             Timer2.SetEnabled(true);
             return;
@@ -173,6 +174,7 @@ void TStatusDlg::SystemCheckFirstPass() {
         const std::string fromMode = From(reply, kSecurityMode);
         const int lineEnd = Pos("\r\n", fromMode);
         const std::string modeLine = lineEnd > 0 ? Copy(fromMode, 1, lineEnd - 1) : fromMode;
+        Ctx.RouterSecurity = Pos(kSecurityEnabled, modeLine) > 0 ? "on" : "off";
         if (Pos(kSecurityEnabled, modeLine) > 0) {
             resultText_.clear();
             const std::string command = kShUser + (Windows.Login ? Windows.Login->UserName() : std::string()) + "\r\n";
@@ -188,6 +190,7 @@ void TStatusDlg::SystemCheckFirstPass() {
     // there is nothing to check.
     Ctx.RouterModel = TGlobalMethod::GetSystemValue(status, "product");
     Ctx.RouterMemory = TGlobalMethod::GetSystemValue(status, "memory");
+    Ctx.RouterSecurity = "off";
     Ctx.SysInfoPass = 1;
     Timer2.SetEnabled(true);
 }

@@ -72,6 +72,7 @@ CliFrontEnd::CliFrontEnd(EventLoop& loop, Program& program, ConsoleOperator& op,
             loop_.Post([this] { DriveLogin(); });
         }
     });
+    program_.StatusDlg().SetOrderChoice(options_.order, options_.check);
     report_.package = options_.package;
     report_.address = options_.address;
     report_.controlPath = options_.serialPort ? "serial" : "telnet";
@@ -117,6 +118,13 @@ int CliFrontEnd::Finish() {
     report_.routerModel = status_dlg.Ctx.RouterModel;
     report_.routerVersion = status_dlg.Ctx.RouterVersion;
     report_.routerPatch = status_dlg.Ctx.RouterPatch;
+    report_.routerSecurity = status_dlg.Ctx.RouterSecurity;
+    report_.orderChosen = !options_.check && !status_dlg.Order().reason.empty();
+    report_.order = status_dlg.Order();
+    report_.checked = options_.check;
+    report_.check = status_dlg.Check();
+    // The table is what the check is run for: shown even with --quiet.
+    if (options_.check && report_.check.done) output_.out(CheckTable(report_));
     for (const ConsoleOperator::Question& q : op_.Questions())
         report_.questions.push_back({q.caption, q.text, q.yes ? "yes" : "no"});
     for (const auto& [caption, text] : op_.Errors()) report_.errors.push_back({caption, text, ""});
@@ -201,6 +209,13 @@ void CliFrontEnd::Watch() {
             break;
         case Phase::Install:
             if (!status.Visible() || !status.bExitEnabled()) break;
+            if (options_.check) {
+                // The check ends the same way whatever it found; the report tells.
+                status_ = status.Check().Installable() ? kExitSuccess : kExitFailure;
+                phase_ = Phase::Ending;
+                status.bExitClick();
+                break;
+            }
             for (const auto& info : op_.Informations())
                 if (info.second == kCompleted) succeeded_ = true;
             // Success, or a transfer the transfer window gave up: the window waits for 終了.

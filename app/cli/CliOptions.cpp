@@ -112,6 +112,11 @@ CliParse ParseCliOptions(const std::vector<std::string>& args, const Environment
          }},
         {"--canary", [&](auto& n, auto& v) { positive(n, v, o.canary); }},
         {"--max-failures", [&](auto& n, auto& v) { positive(n, v, o.maxFailures); }},
+        {"--order",
+         [&](auto& n, auto& v) {
+             if (!ParseOrderChoice(v, o.order)) fail(n + ": auto, transfer-first or delete-first, not \"" + v + "\"");
+         }},
+        {"--inventory", [&](auto& n, auto& v) { v.empty() ? fail(n + ": a file name") : void(o.inventory = v); }},
     };
 
     std::vector<std::string> positional;
@@ -127,6 +132,10 @@ CliParse ParseCliOptions(const std::vector<std::string>& args, const Environment
         }
         if (a == "--quiet") {
             o.quiet = true;
+            continue;
+        }
+        if (a == "--check") {
+            o.check = true;
             continue;
         }
         if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
@@ -172,10 +181,17 @@ CliParse ParseCliOptions(const std::vector<std::string>& args, const Environment
         // anything across many routers.
         if (!o.address.empty()) fail("--address and --fleet: the fleet file names the routers");
         if (o.serialPort) fail("--serial and --fleet: the fleet file names the serial ports");
-        if (!o.answer || *o.answer == AnswerPolicy::Ask) fail("--fleet needs --answer yes or --answer no");
-        if (!o.restart) fail("--fleet needs --restart yes or --restart no");
+        // The check asks nothing and restarts nothing.
+        if (!o.check && (!o.answer || *o.answer == AnswerPolicy::Ask)) fail("--fleet needs --answer yes or --answer no");
+        if (!o.check && !o.restart) fail("--fleet needs --restart yes or --restart no");
+        if (o.inventory && !o.check) fail("--inventory: only with --check");
+        if (o.check) {
+            if (!o.answer) o.answer = AnswerPolicy::Yes;
+            o.restart = AnswerPolicy::No;
+        }
         return r;
     }
+    if (o.inventory) fail("--inventory: only with --fleet --check");
     if (o.canary) fail("--canary: only with --fleet");
     if (o.maxFailures) fail("--max-failures: only with --fleet");
     if (positional.empty()) fail("the package file (PACKAGE.ini) is missing");
@@ -219,6 +235,20 @@ program's windows do, from a terminal or a script.
                          start only when all N ended installed
   --max-failures N       fleet mode: start no further router once N installs
                          have failed (the running ones run to their end)
+  --order auto|transfer-first|delete-first
+                         the order of the install (default auto): transfer-first
+                         sends and verifies every file and sets the preference
+                         before any old file is deleted; it needs free flash for
+                         the whole package plus a margin (a twentieth of it, at
+                         least 64 KiB) and refuses before any change without it;
+                         delete-first deletes the old files first; auto takes
+                         transfer-first when the room is there, else delete-first
+  --check                log in, read the router and tell what an install would
+                         do (files, order, free flash, questions, what would stop
+                         it); changes nothing. Exit 0: it could be installed,
+                         1: it could not
+  --inventory FILE.csv   fleet check: one row per router (label, address, model,
+                         version, patch, security mode, flash free, outcome)
   --quiet                only the outcome line and errors
   --help                 this text
 
@@ -227,8 +257,9 @@ Boxes are printed with their title and text, each line prefixed by its kind:
 printed as the status window shows it, the steps as "[n/5] caption" lines.
 
 Exit status:
-  0  the completion message was reached
-  1  the install ended after a failure (the logs hold the details)
+  0  the completion message was reached (--check: the router could be installed)
+  1  the install ended after a failure (the logs hold the details; --check:
+     something would stop the install, or the check itself failed)
   2  bad options, or a package file the package window refuses
   3  a question was answered No (by the operator or by --answer)
   4  interrupted (SIGINT, SIGTERM, SIGHUP, SIGPIPE): the connection and the

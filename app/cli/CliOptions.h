@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "sequence/InstallOrder.h"
 
 enum class AnswerPolicy { Ask, Yes, No };
 
@@ -46,6 +47,10 @@ struct CliOptions {
     int parallel = 8;  // 1 to kMaxParallel
     int canary = 0;       // fleet mode: these first routers alone, the rest once all are installed
     int maxFailures = 0;  // fleet mode: no router starts once this many have failed (0: no limit)
+    // The order of the install's stages (sequence/InstallOrder.h); check: read and tell, change nothing.
+    OrderChoice order = OrderChoice::Auto;
+    bool check = false;
+    std::optional<std::string> inventory;  // fleet check: one CSV row per router
     bool quiet = false;
     bool help = false;
 };

@@ -13,7 +13,7 @@
 #include "platform/text/Encoding.h"
 
 const char* const kFleetColumns[] = {"address", "label", "user", "password_env", "package", "serial", "baud",
-                                     "data_bits", "parity", "stop_bits", "flow", "telnet_port", nullptr};
+                                     "data_bits", "parity", "stop_bits", "flow", "telnet_port", "order", nullptr};
 
 namespace {
 
@@ -126,7 +126,7 @@ std::string DottedText(std::uint32_t ip) {
 const std::map<std::string, std::string> kColumnOption = {
     {"serial", "--serial"},       {"baud", "--baud"},     {"data_bits", "--data-bits"},
     {"parity", "--parity"},       {"stop_bits", "--stop-bits"}, {"flow", "--flow"},
-    {"telnet_port", "--telnet-port"}, {"user", "--user"},
+    {"telnet_port", "--telnet-port"}, {"user", "--user"}, {"order", "--order"},
 };
 
 }  // namespace
@@ -239,6 +239,7 @@ FleetParse ParseFleetFile(const std::string& textIn, const std::string& fileName
                 else if (name == "flow") o.flow = p.flow;
                 else if (name == "telnet_port") o.telnetPort = p.telnetPort;
                 else if (name == "user") o.user = p.user;
+                else if (name == "order") o.order = p.order;
             }
         }
         if (router.options.package.empty())

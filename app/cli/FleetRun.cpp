@@ -6,6 +6,7 @@
 #include <map>
 
 #include "CliFrontEnd.h"
+#include "FleetInventory.h"
 #include "ConsoleOperator.h"
 #include "FleetLoopLane.h"
 #include "FleetPackage.h"
@@ -397,7 +398,13 @@ int RunFleetCommand(const CliOptions& options, FleetRun::Io io, std::function<bo
         if (!WriteFileBytes(*options.report, FleetReportJson(results, status), why))
             io.err("morvane-cli: the report " + *options.report + " could not be written: " + why + "\n");
     }
-    const char* words[] = {"every router installed", "failed", "bad options", "refused", "interrupted"};
+    if (options.inventory) {
+        std::string why;
+        if (!WriteFileBytes(*options.inventory, FleetInventoryCsv(results), why))
+            io.err("morvane-cli: the inventory " + *options.inventory + " could not be written: " + why + "\n");
+    }
+    const char* words[] = {options.check ? "every router could be installed" : "every router installed", "failed",
+                           "bad options", "refused", "interrupted"};
     io.out(std::string("morvane-cli: fleet ") + words[status] + " (exit status " + std::to_string(status) + ")\n");
     return status;
 }

@@ -81,6 +81,11 @@ std::vector<std::string> LiveViewLines(const std::vector<LiveRow>& rows, int ter
 
 std::string FleetResult::Outcome() const {
     if (!started) return heldBy.empty() ? "interrupted (not started)" : "not started (" + heldBy + ")";
+    if (report.checked && (status == 0 || status == 1)) {
+        if (status == 0) return "could be installed";
+        const std::string why = !report.check.stops.empty() ? report.check.stops.front().title : failedBox;
+        return "could not be installed" + (why.empty() ? std::string() : ": " + why);
+    }
     switch (status) {
         case 0: return "installed";
         case 3: return "refused";

@@ -1,5 +1,6 @@
 #include "RunReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -54,7 +55,78 @@ std::string Boxes(const std::vector<RunReport::Box>& boxes, bool withAnswer) {
     return out + (boxes.empty() ? "]" : "\n  ]");
 }
 
+std::string Number(std::int64_t n) { return n < 0 ? "null" : std::to_string(n); }
+
+std::string OrderJson(const OrderPlan& p) {
+    return std::string("{\"name\": ") + JsonString(p.order->name) + ", \"refused\": " + (p.refused ? "true" : "false") +
+           ", \"reason\": " + JsonString(p.reason) + ", \"free_before\": " + Number(p.freeBefore) +
+           ", \"package_bytes\": " + Number(p.packageBytes) + ", \"margin\": " + std::to_string(p.margin) +
+           ", \"free_after\": " + (p.freeAfter ? std::to_string(*p.freeAfter) : std::string("null")) + "}";
+}
+
+std::string FilesJson(const std::vector<OrderPlan::File>& files) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < files.size(); ++i)
+        out += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(files[i].name) +
+               ", \"bytes\": " + Number(files[i].bytes) + "}";
+    return out + "]";
+}
+
+std::string CheckBoxesJson(const std::vector<InstallCheck::Box>& boxes) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        out += (i ? ", " : "") + std::string("{\"title\": ") + JsonString(boxes[i].title) +
+               ", \"text\": " + JsonString(boxes[i].text) + "}";
+    return out + "]";
+}
+
+// A box's lines on one row: the Japanese texts run on without a blank where they were broken.
+std::string Lines(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r' && c != '\n') out += c;
+    return out;
+}
+
 }  // namespace
+
+std::string CheckTable(const RunReport& r) {
+    const InstallCheck& c = r.check;
+    const OrderPlan& p = c.plan;
+    auto bytes = [](std::int64_t n) { return n < 0 ? std::string("unknown") : std::to_string(n) + " bytes"; };
+    auto row = [](const std::string& key, const std::string& value) {
+        std::string k = key;
+        k.resize(std::max<std::size_t>(k.size(), 14), ' ');
+        return "  " + k + value + "\n";
+    };
+    std::string out = "\nCheck of " + r.address + " (" + r.controlPath + ")\n";
+    out += row("router", (r.routerModel.empty() ? std::string("unknown") : r.routerModel) + ", version " +
+                             (r.routerVersion.empty() ? "unknown" : r.routerVersion) + ", patch " +
+                             (r.routerPatch.empty() ? "none" : r.routerPatch) + ", security mode " +
+                             (r.routerSecurity.empty() ? "unknown" : r.routerSecurity));
+    out += row("order", std::string(p.order->name) + (p.refused ? " (refused)" : "") + ": " + p.reason);
+    out += row("free flash", bytes(p.freeBefore) + " before, " +
+                                 (p.freeAfter ? std::to_string(*p.freeAfter) + " bytes" : std::string("unknown")) +
+                                 " after (estimated)");
+    for (std::size_t i = 0; i < p.transfers.size(); ++i)
+        out += row(i ? "" : "transfer", p.transfers[i].name + "  " + bytes(p.transfers[i].bytes));
+    if (p.transfers.empty()) out += row("transfer", "-");
+    for (std::size_t i = 0; i < p.deletions.size(); ++i) {
+        bool replaced = false;
+        for (const auto& name : p.replaced) replaced = replaced || name == p.deletions[i].name;
+        out += row(i ? "" : "delete", p.deletions[i].name + "  " + bytes(p.deletions[i].bytes) +
+                                          (replaced ? "  (right before its own transfer)" : ""));
+    }
+    if (p.deletions.empty()) out += row("delete", "-");
+    for (std::size_t i = 0; i < c.questions.size(); ++i)
+        out += row(i ? "" : "questions", c.questions[i].title + ": " + Lines(c.questions[i].text));
+    if (c.questions.empty()) out += row("questions", "-");
+    for (std::size_t i = 0; i < c.stops.size(); ++i)
+        out += row(i ? "" : "would stop", c.stops[i].title + ": " + Lines(c.stops[i].text));
+    if (c.stops.empty()) out += row("would stop", "-");
+    out += row("outcome", c.Installable() ? "could be installed" : "could not be installed");
+    return out;
+}
 
 std::string RunReport::ToJson() const {
     std::string out = "{\n";
@@ -66,6 +138,17 @@ std::string RunReport::ToJson() const {
     out += "  \"router_before\": {\"model\": " + JsonString(routerModel) + ", \"version\": " +
            JsonString(routerVersion) + ", \"patch\": " + JsonString(routerPatch) + "},\n";
     if (!refusedBy.empty()) out += "  \"refused_by\": " + JsonString(refusedBy) + ",\n";
+    if (!routerSecurity.empty()) out += "  \"security_mode\": " + JsonString(routerSecurity) + ",\n";
+    if (orderChosen) out += "  \"order\": " + OrderJson(order) + ",\n";
+    if (checked) {
+        out += "  \"check\": {\"installable\": " + std::string(check.Installable() ? "true" : "false") +
+               ",\n    \"plan\": " + OrderJson(check.plan) + ",\n    \"transfers\": " + FilesJson(check.plan.transfers) +
+               ",\n    \"deletions\": " + FilesJson(check.plan.deletions) + ",\n    \"replaced\": [";
+        for (std::size_t i = 0; i < check.plan.replaced.size(); ++i)
+            out += (i ? ", " : "") + JsonString(check.plan.replaced[i]);
+        out += "],\n    \"questions\": " + CheckBoxesJson(check.questions) +
+               ",\n    \"stops\": " + CheckBoxesJson(check.stops) + "},\n";
+    }
     out += "  \"files_sent\": [";
     for (std::size_t i = 0; i < files.size(); ++i) {
         char secs[32];

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sequence/InstallOrder.h"
+
 struct RunReport {
     struct SentFile {
         std::string name;
@@ -28,6 +30,13 @@ struct RunReport {
     std::string routerVersion;
     std::string routerPatch;  // the patch level the router ran ("01"), "" without one
     std::string refusedBy;    // outcome usage: the window that refused the run's input
+    std::string routerSecurity;  // "on", "off", "" when not read
+    // The order the install took (or, checked, would take), once the flash was read.
+    bool orderChosen = false;
+    OrderPlan order;
+    // --check: what an install would do.
+    bool checked = false;
+    InstallCheck check;
     std::vector<SentFile> files;
     std::vector<Box> questions;
     std::vector<Box> errors;
@@ -35,6 +44,9 @@ struct RunReport {
 
     std::string ToJson() const;
 };
+
+// The check as a table for the terminal: what an install would do on this router.
+std::string CheckTable(const RunReport& report);
 
 // s as a JSON string literal: UTF-8 kept, control characters escaped, and each byte that is no
 // part of a well-formed UTF-8 character replaced by U+FFFD, so that the document is UTF-8.

@@ -65,10 +65,11 @@ int main(int argc, char** argv) {
     }
 
     AnswerPolicy answer;
-    if (options.answer) answer = *options.answer;
+    if (options.check) answer = AnswerPolicy::Yes;  // the check asks nothing
+    else if (options.answer) answer = *options.answer;
     else if (StdinIsTerminal()) answer = AnswerPolicy::Ask;
     else return Refuse("no terminal to ask the install's questions on: give --answer yes or --answer no");
-    const AnswerPolicy restart = options.restart ? *options.restart : answer;
+    const AnswerPolicy restart = options.check ? AnswerPolicy::No : options.restart ? *options.restart : answer;
 
     std::string password;
     if (options.passwordEnv) {
@@ -140,7 +141,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    const char* words[] = {"completed", "failed", "refused", "refused", "interrupted"};
+    const char* installWords[] = {"completed", "failed", "refused", "refused", "interrupted"};
+    const char* checkWords[] = {"checked: could be installed", "checked: could not be installed", "refused",
+                                "refused", "interrupted"};
+    const char* const* words = options.check ? checkWords : installWords;
     std::string outcome = words[status];
     if (status == kExitUsage && !report.refusedBy.empty()) outcome += " by " + report.refusedBy;
     lines.Now("morvane-cli: " + outcome + " (exit status " + std::to_string(status) + ")\n");

@@ -26,6 +26,8 @@ TEST(CliOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(d.options.parity, "none");
     EXPECT_EQ(d.options.stopBits, "1");
     EXPECT_EQ(d.options.flow, "none");
+    EXPECT_EQ(d.options.order, OrderChoice::Auto);
+    EXPECT_FALSE(d.options.check);
 
     CliParse a = Parse({"--serial", "/dev/ttyUSB0", "--baud=115200", "--data-bits", "7", "--parity", "mark",
                         "--stop-bits", "1.5", "--flow", "xon-rts", "--user", "officer", "--password-env", "PW",
@@ -84,8 +86,39 @@ TEST(CliOptions, RefusedWithAClearReason) {
          "--tftp-retry: a whole number of 0 or more, not \"x\""},
         {{"--address", "1.2.3.4", "--tftp-timeout", "-1", "a.ini"},
          "--tftp-timeout: a whole number of 0 or more, not \"-1\""},
+        {{"--address", "1.2.3.4", "--order", "transfer_first", "a.ini"},
+         "--order: auto, transfer-first or delete-first, not \"transfer_first\""},
+        {{"--address", "1.2.3.4", "--check", "--inventory", "i.csv", "a.ini"},
+         "--inventory: only with --fleet --check"},
+        {{"--fleet", "f.csv", "--answer", "yes", "--restart", "no", "--inventory", "i.csv", "a.ini"},
+         "--inventory: only with --check"},
     };
     for (const Case& c : cases) EXPECT_EQ(Parse(c.args).error, c.error) << c.args.back();
+}
+
+TEST(CliOptions, OrdersAndTheCheck) {
+    const struct {
+        std::vector<std::string> args;
+        OrderChoice order;
+    } orders[] = {{{"--order", "auto"}, OrderChoice::Auto},
+                  {{"--order=transfer-first"}, OrderChoice::TransferFirst},
+                  {{"--order", "delete-first"}, OrderChoice::DeleteFirst}};
+    for (const auto& o : orders) {
+        std::vector<std::string> args = o.args;
+        args.insert(args.end(), {"--address", "1.2.3.4", "a.ini"});
+        CliParse p = Parse(args);
+        EXPECT_EQ(p.error, "") << o.args.back();
+        EXPECT_EQ(p.options.order, o.order) << o.args.back();
+    }
+    // A fleet check asks nothing and restarts nothing: neither --answer nor --restart is needed.
+    CliParse f = Parse({"--fleet", "f.csv", "--check", "--inventory", "i.csv", "a.ini"});
+    ASSERT_EQ(f.error, "");
+    EXPECT_TRUE(f.options.check);
+    EXPECT_EQ(*f.options.inventory, "i.csv");
+    EXPECT_EQ(*f.options.restart, AnswerPolicy::No);
+    CliParse c = Parse({"--check", "--address", "1.2.3.4", "a.ini"});
+    EXPECT_EQ(c.error, "");
+    EXPECT_TRUE(c.options.check);
 }
 
 TEST(CliOptions, PortVariablesCountWhereNoOptionGivesThePort) {
