@@ -56,6 +56,13 @@ TEST(FleetFile, ColumnsInAnyOrderWithRowsTakingTheCommandLinesOptionsAsDefaults)
     EXPECT_FALSE(edge.options.telnetPort);
 }
 
+TEST(FleetFile, ARowsOrderReplacesTheCommandLines) {
+    const FleetParse p = ParseFleetFile("address,order\n10.0.0.1,delete-first\n10.0.0.2,\n", "f.csv", Defaults());
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.routers[0].options.order, OrderChoice::DeleteFirst);
+    EXPECT_EQ(p.routers[1].options.order, OrderChoice::Auto);
+}
+
 TEST(FleetFile, AnAddressAloneIsARouterNamedByItsAddress) {
     const FleetParse p = ParseFleetFile("address\n10.0.0.1\n10.0.0.2", "f.csv", Defaults());
     ASSERT_EQ(p.error, "");
@@ -86,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"label,user\nx,y\n", "site.csv:1: address: the header row has no address column"},
         BadFile{"address,colour\n", "site.csv:1: colour: no such column; the columns are address, label, user, "
                                     "password_env, package, serial, baud, data_bits, parity, stop_bits, flow, "
-                                    "telnet_port"},
+                                    "telnet_port, order"},
         BadFile{"address,label,address\n", "site.csv:1: address: the column is named twice"},
         BadFile{"address,label\n10.0.0.1\n", "site.csv:2: 1 fields, the header row has 2"},
         BadFile{"address,label\n10.0.0.1,\"open\n", "site.csv:2: label: a quoted field is not closed"},
@@ -98,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"address,baud\n10.0.0.1,9601\n",
                 "site.csv:2: baud: one of the serial settings window's speeds (110 ... 256000), not \"9601\""},
         BadFile{"address,parity\n10.0.0.1,evn\n", "site.csv:2: parity: one of none|odd|even|mark|space, not \"evn\""},
+        BadFile{"address,order\n10.0.0.1,first\n",
+                "site.csv:2: order: auto, transfer-first or delete-first, not \"first\""},
         BadFile{"address,telnet_port\n10.0.0.1,0\n",
                 "site.csv:2: telnet_port: a port number from 1 to 65535, not \"0\""},
         BadFile{"address,label\n10.0.0.1,../up\n", "site.csv:2: label: \"../up\" cannot name the router's log folder"},

@@ -13,6 +13,8 @@
 //     size, or the router did not acknowledge the preference naming the package's files;
 //   - a file was deleted that is no old file of the package's kinds from the first listings
 //     (with KeepOldFiles: any file but a failed one the operator chose to send again);
+//   - in transfer-first order, a file other than a package file was deleted before every
+//     package file was on the router whole, verified, and named by an acknowledged preference;
 //   - the login password shows in the status text, a log or a box.
 #include <algorithm>
 #include <cstdint>
@@ -181,6 +183,7 @@ public:
         status.Windows.Login = &login;
         status.Windows.ProgressDlg = &progress;
         status.Windows.CompactionDlg = &compaction;
+        status.SetOrderChoice(order_);
         op.AnswerWith([this](const RecordedBox& box) {
             if (box.buttons != MsgButtons::YesNo) return box.defaultButton;
             const std::uint8_t b = in_.Byte();
@@ -286,6 +289,10 @@ private:
         cadence.path = (flags >> 1) & 1;
         static const char* const kCompactionTimes[] = {"", "0", "30", " 45 ", "x1", "1200", "2.5", ""};
         plan.compactionTime = kCompactionTimes[(flags >> 2) & 7];
+        static const OrderChoice kOrders[] = {OrderChoice::Parts, OrderChoice::Auto, OrderChoice::TransferFirst,
+                                              OrderChoice::DeleteFirst};
+        order_ = kOrders[(flags >> 5) & 3];
+        const bool smallFlash = flags & 0x80;
 
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(Package().Dir(), ec))
@@ -300,6 +307,7 @@ private:
 
         // The router.
         r.user = login.user;
+        if (smallFlash) r.freeBytes = 3000;
         r.password = kPassword;
         static const char* const kVersions[][2] = {{"2.3.0", "00"}, {"2.4.0", "00"}, {"2.4.0", "01"},
                                                    {"2.5.0", "00"}, {"1.7.0", "00"}, {"1.1", "00"}};
@@ -463,6 +471,7 @@ private:
 
     void CheckDeletion(const std::string& raw) {
         const std::string name = Lower(raw);
+        CheckTransferFirst(name);
         const int earlier = deleted_[name]++;
         const auto resends = Resends();
         const auto it = resends.find(name);
@@ -484,6 +493,27 @@ private:
         if (!listed || !kind)
             Fail("a file was deleted that is no old file of the package's kinds",
                  raw + "\nfirst listings as sent: " + Printable(router_->FirstListings()) + "\n" + Story());
+    }
+
+    // Transfer-first deletes an old file only once the new release is complete and preferred:
+    // every package file whole on the router, verified by the sequence, and the preference
+    // naming them acknowledged. A package file's own name (its namesake before its transfer,
+    // or a failed copy sent again) is no old file.
+    void CheckTransferFirst(const std::string& name) const {
+        if (status_->Order().order != &kTransferFirst) return;
+        for (const std::string& p : packageFiles_)
+            if (Lower(p) == name) return;
+        if (!status_->Ctx.TransferList.empty())
+            Fail("transfer-first deleted an old file before every package file was verified",
+                 name + "\nstill to send: " + Printable(status_->Ctx.TransferList) + "\n" + Story());
+        for (const std::string& p : packageFiles_) {
+            const auto it = router_->Flash().find(Lower(p));
+            if (it == router_->Flash().end() || !it->second.intact)
+                Fail("transfer-first deleted an old file before a package file was on the router whole",
+                     name + " before " + p + "\n" + Story());
+        }
+        if (!router_->PreferenceAcknowledged(plan.releaseFile, plan.patchFile))
+            Fail("transfer-first deleted an old file before the preference was acknowledged", name + "\n" + Story());
     }
 
     void CheckPassword(const TStatusDlg& status, const TProgressDlg& progress) const {
@@ -514,6 +544,7 @@ private:
     AdversarialRouter* router_ = nullptr;
     std::vector<std::string> packageFiles_;
     std::map<std::string, int> deleted_;
+    OrderChoice order_ = OrderChoice::Parts;
 };
 
 }  // namespace

@@ -36,6 +36,7 @@ struct RouterSetup {
     enum class Security { NoLine, Disabled, Enabled } security = Security::NoLine;
     std::string privilege = "Manager";
     std::string estimate = "120 seconds";  // "" leaves the line out
+    std::int64_t freeBytes = 16000000;     // the flash status's free bytes
     // Routers whose prompt alone acknowledges a change.
     bool promptAcks = false;
     std::vector<std::pair<std::string, std::int64_t>> oldFiles;
@@ -458,6 +459,7 @@ private:
         r += Dotted("compaction count", "3");
         if (!estimate.empty()) r += Dotted("est compaction time", estimate);
         r += Dotted("files", std::to_string(flash_.size()));
+        r += Dotted("free", std::to_string(setup_.freeBytes) + " bytes");
         if (!busy && compactionDone_) {
             compactionDone_ = false;
             r += "Flash compaction successfully completed.\r\n";
