@@ -124,7 +124,7 @@ int CliFrontEnd::Finish() {
     report_.checked = options_.check;
     report_.check = status_dlg.Check();
     // The table is what the check is run for: shown even with --quiet.
-    if (options_.check && report_.check.done) output_.out(CheckTable(report_));
+    if (options_.check && report_.check.done) lines_.Now(CheckTable(report_));
     for (const ConsoleOperator::Question& q : op_.Questions())
         report_.questions.push_back({q.caption, q.text, q.yes ? "yes" : "no"});
     for (const auto& [caption, text] : op_.Errors()) report_.errors.push_back({caption, text, ""});
