@@ -403,8 +403,9 @@ int RunFleetCommand(const CliOptions& options, FleetRun::Io io, std::function<bo
         if (!WriteFileBytes(*options.inventory, FleetInventoryCsv(results), why))
             io.err("morvane-cli: the inventory " + *options.inventory + " could not be written: " + why + "\n");
     }
-    const char* words[] = {options.check ? "every router could be installed" : "every router installed", "failed",
-                           "bad options", "refused", "interrupted"};
+    const char* words[] = {options.check ? "every router could be installed" : "every router installed",
+                           options.check ? "check: not every router could be installed" : "failed", "bad options",
+                           "refused", "interrupted"};
     io.out(std::string("morvane-cli: fleet ") + words[status] + " (exit status " + std::to_string(status) + ")\n");
     return status;
 }
