@@ -40,8 +40,8 @@ std::string ReportPlaceFault(const std::string& path) {
     std::error_code ec;
     const fs::path file = fs::absolute(PathFromUtf8(path), ec);
     if (ec) return ec.message();
-    const fs::path folder = file.parent_path();
-    if (!fs::is_directory(folder, ec)) return "no folder " + Utf8FromPath(folder);
+    // Named as given: the operator's own words, not the system's form of them.
+    if (!fs::is_directory(file.parent_path(), ec)) return "no folder " + Utf8FromPath(PathFromUtf8(path).parent_path());
     const fs::file_status status = fs::status(file, ec);
     if (fs::is_directory(status)) return "a folder, not a file";
     if (fs::exists(status)) {
