@@ -1,5 +1,5 @@
 # morvane-cli against the simulated router, both as processes on loopback, in real time.
-set(cli_install_cases telnet serial refused failure interrupt nopassword usage sameport console)
+set(cli_install_cases telnet serial refused failure interrupt nopassword usage sameport console check)
 if(TARGET morvane-cli AND TARGET routersim AND NOT WIN32)
   foreach(case ${cli_install_cases})
     add_test(NAME cli_install_${case}

@@ -2,7 +2,7 @@
 # morvane-cli as a script runs it: the program, its TFTP server and the simulated router as
 # separate processes on loopback, on high ports, in real time.
 #   cli_install.sh SOURCE_DIR CASE ROUTERSIM CLI...
-# CASE: telnet, serial, refused, failure, interrupt, nopassword, usage, sameport, console.
+# CASE: telnet, serial, refused, failure, interrupt, nopassword, usage, sameport, console, check.
 # CLI... is the command that runs morvane-cli: the program itself, or a launcher and its
 # arguments before it (the Windows program under Wine: cmake/wine-run PREFIX morvane-cli.exe).
 # Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one), or
@@ -48,6 +48,7 @@ sed -e 's/^compaction_run = .*/compaction_run = 1/' -e "s/^password = .*/passwor
 case $case in
   refused) sed -i 's/^release = .*/release = 2.5.0/' "$scenario" ;;  # newer than the package
   failure) sed -i 's/^product = .*/product = VX900/' "$scenario" ;;  # not the package's model
+  check) sed -i 's/^free = .*/free = 40000/' "$scenario" ;;  # room for the package only once the old files go
 esac
 
 start_router() {
@@ -155,6 +156,43 @@ PY
     grep -q "VX900" "$work/logs/debug.log" || fail "the debug log does not hold the router's system reply"
     grep -qF -- "$password" "$work/logs/debug.log" && fail "the password is in the debug log"
     expect_report failure
+    ;;
+  check)
+    start_router
+    # Transfer-first cannot keep the old files beside the package: the check says it would stop.
+    (run_cli --check --order transfer-first --quiet)
+    expect_status $? 1
+    for s in "  order         transfer-first (refused): refused: free flash 40000 bytes is short of" \
+             "  would stop    容量チェック: Flashの空き容量が足りないため" "  outcome       could not be installed" \
+             "morvane-cli: checked: could not be installed (exit status 1)"; do
+      expect_out "$s"
+    done
+    # Auto takes delete-first; asks nothing, although no --answer was given.
+    (run_cli --check)
+    expect_status $? 0
+    for s in "## Install order: delete-first (auto: free flash 40000 bytes is short of" \
+             "  transfer      vx5-240.rez  6144 bytes" "  delete        old.hlp  5000 bytes" \
+             "  outcome       could be installed" "morvane-cli: checked: could be installed (exit status 0)"; do
+      expect_out "$s"
+    done
+    python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+c = r["check"]
+assert c["installable"] is True and c["plan"]["name"] == "delete-first", c
+assert c["plan"]["free_before"] == 40000 and r["security_mode"] == "off", c
+assert [f["name"] for f in c["transfers"]] == ["vx5-240.rez", "vx5-240-01.paz", "vx5-240.hlp"], c
+assert r["files_sent"] == [], r["files_sent"]
+PY
+    # The install then does what the check said, in that order.
+    (run_cli --answer yes --restart no)
+    expect_status $? 0
+    expect_out "## Install order: delete-first (auto: free flash 40000 bytes is short of"
+    python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+assert r["order"]["name"] == "delete-first", r["order"]
+PY
     ;;
   interrupt)
     start_router
