@@ -337,10 +337,11 @@ std::string TStatusDlg::ExpectedSize(const std::string& file) const {
 
 void TStatusDlg::Timer6Timer() {
     const std::string reply = shLoad_;
-    if (Ctx.Transferring || reply.empty() || reply != Ctx.ReplySnapshot) {
+    if (Ctx.Transferring) {
         Ctx.ReplySnapshot = reply;
         return;
     }
+    if (!ReplyRule::Stable(reply, Ctx.ReplySnapshot)) return;
     // A pause in a slow line's reply is no end of it: the prompt is.
     if (!ReplyRule::PromptOnLastLine(reply)) return;
     if (Ctx.Verifying) {
