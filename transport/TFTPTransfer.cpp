@@ -228,9 +228,12 @@ long TFTPTransfer::ReadBlock() {
 void TFTPTransfer::HandleAck(const std::uint8_t* data, std::size_t) {
     StopWait();
     tickCount_ = 0;
-    // Compared with the full counter: block numbers do not wrap.
-    const std::uint32_t block = Get16(data + 2);
-    if (block == blockCounter_) {
+    // Block numbers are 16 bits and roll over from 65,535 to 0, as common clients expect: a
+    // file of more than 65,535 blocks goes out whole, and the comparisons are made on the
+    // 16 bits the client sees.
+    const std::uint16_t block = Get16(data + 2);
+    const auto current = static_cast<std::uint16_t>(blockCounter_ & 0xFFFF);
+    if (block == current) {
         if (lastBlock_) {
             state_ = tsIdle;
             CancelTick();
@@ -240,7 +243,7 @@ void TFTPTransfer::HandleAck(const std::uint8_t* data, std::size_t) {
             state_ = tsSendNext;
             SendBlock();
         }
-    } else if (block == blockCounter_ - 1) {
+    } else if (block == static_cast<std::uint16_t>(current - 1)) {
         // The client missed the current block: send it again now, not counted as a retry.
         state_ = tsResend;
         SendBlock();

@@ -1,9 +1,10 @@
 #pragma once
 // TFTPTransfer: one read transfer of the program's TFTP server (512-byte blocks, lock-step,
 // one second ticks of the wait for each acknowledgement, resends and giving up), with the
-// server's deviations: replies from the server's own port, no wrap of block numbers, silence
-// after the last retry. It owns no socket: whoever owns one hands it the datagrams of its
-// client and sends what it writes. The wizard's single-transfer server has one; the fleet
+// server's deviations: replies from the server's own port, silence after the last retry.
+// Block numbers roll over from 65,535 to 0, so that a file of any size can be served.
+// It owns no socket: whoever owns one hands it the datagrams of its client and sends what
+// it writes. The wizard's single-transfer server has one; the fleet
 // server has one per install. Every failure is reported through OnError; nothing throws.
 
 #include <cstddef>

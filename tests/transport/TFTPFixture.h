@@ -62,7 +62,11 @@ public:
     std::vector<Packet> packets;  // all but DATA when auto-acknowledging
     std::string content;
     std::vector<std::size_t> dataSizes;
+    std::vector<std::uint16_t> blockNumbers;
     std::uint16_t lastBlock = 0;
+    // The DATA packet with this index (counted from 0) is answered once with an ACK of the
+    // block before it, as by a client whose last ACK went astray; it then comes again.
+    std::size_t repeatPreviousAckAt = SIZE_MAX;
 
 private:
     void Read() {
@@ -72,7 +76,13 @@ private:
         if (n < 0) return;
         std::string p(reinterpret_cast<char*>(buf), static_cast<std::size_t>(n));
         if (autoAck && n >= 4 && Op(p) == 3) {
+            if (dataSizes.size() == repeatPreviousAckAt) {
+                repeatPreviousAckAt = SIZE_MAX;
+                Send(Ack(static_cast<std::uint16_t>(Block(p) - 1)), from);
+                return;
+            }
             content.append(p, 4);
+            blockNumbers.push_back(Block(p));
             dataSizes.push_back(static_cast<std::size_t>(n) - 4);
             lastBlock = Block(p);
             Send(Ack(lastBlock), from);

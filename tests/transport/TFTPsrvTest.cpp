@@ -624,35 +624,44 @@ TEST_F(TFTPTest, AReadErrorEndsTheTransferAndBothSidesLearnIt) {
 }
 #endif
 
-TEST_F(TFTPTest, TheLargestFileHas65535BlocksAndOneMoreEndsWithABlockNumberError) {
-    const std::uint64_t limit = 33553919;
-    {
-        std::ofstream(Path("max.rez"), std::ios::binary).close();
-        std::filesystem::resize_file(Path("max.rez"), limit);
-        std::ofstream(Path("over.rez"), std::ios::binary).close();
-        std::filesystem::resize_file(Path("over.rez"), limit + 1);
+TEST_F(TFTPTest, BlockNumbersRollOverToZeroPast65535Blocks) {
+    // 65,535 full blocks and an empty one numbered 0; and a file that goes on to blocks 1 and 2
+    // after the roll-over, whose ACK of 65,535 while block 0 is out makes block 0 go out again.
+    struct Case {
+        std::uint64_t size;
+        std::vector<std::uint16_t> lastNumbers;
+        std::vector<std::size_t> lastSizes;
+    };
+    const Case cases[] = {
+        {65535ull * 512, {65534, 65535, 0}, {512, 512, 0}},
+        {65536ull * 512 + 1000, {65535, 0, 1, 2}, {512, 512, 512, 488}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string data = Pattern(c.size);
+        Write("big.rez", data);
+        StartServer();
+        client.autoAck = true;
+        client.content.clear();
+        client.dataSizes.clear();
+        client.blockNumbers.clear();
+        client.repeatPreviousAckAt = 65535;
+        events.clear();
+        client.Send(Rrq("big.rez"), server);
+        Settle();
+        const std::size_t blocks = c.size / 512 + 1;
+        ASSERT_EQ(client.dataSizes.size(), blocks);
+        EXPECT_TRUE(client.content == data) << "the file did not arrive intact";
+        const std::size_t tail = c.lastNumbers.size();
+        EXPECT_EQ(std::vector<std::uint16_t>(client.blockNumbers.end() - tail, client.blockNumbers.end()),
+                  c.lastNumbers);
+        EXPECT_EQ(std::vector<std::size_t>(client.dataSizes.end() - tail, client.dataSizes.end()), c.lastSizes);
+        EXPECT_TRUE(client.packets.empty()) << "no ERROR packet";
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[events.size() - 2].what, "progress " + std::to_string(c.size));
+        EXPECT_EQ(events.back().what, "transfer finish");
+        for (auto& e : events) EXPECT_NE(e.what.rfind("retry", 0), 0u) << "a repeated ACK is no retry";
+        EXPECT_EQ(srv.State(), TTFTPsrv::tsIdle);
+        srv.Stop();
     }
-    StartServer();
-    client.autoAck = true;
-    client.Send(Rrq("max.rez"), server);
-    Settle();
-    EXPECT_EQ(client.dataSizes.size(), 65535u);
-    EXPECT_EQ(client.dataSizes.back(), 511u);
-    EXPECT_EQ(client.content.size(), limit);
-    EXPECT_EQ(events.back().what, "transfer finish");
-    EXPECT_EQ(events[events.size() - 2].what, "progress 33553919");
-
-    // 65,535 full blocks, then block 65,536 goes out numbered 0; its ACK matches nothing.
-    client.content.clear();
-    client.dataSizes.clear();
-    events.clear();
-    client.Send(Rrq("over.rez"), server);
-    Settle();
-    EXPECT_EQ(client.dataSizes.size(), 65536u);
-    EXPECT_EQ(client.dataSizes.back(), 0u);
-    EXPECT_EQ(client.lastBlock, 0);
-    ASSERT_EQ(client.packets.size(), 1u);
-    EXPECT_EQ(client.packets[0].bytes, ErrorPacket(0, "Illeagal BlockNumber"));
-    EXPECT_EQ(events[events.size() - 2].what, "progress 33553920");
-    EXPECT_EQ(events.back().what, "transfer finish");
 }

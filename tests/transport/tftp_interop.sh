@@ -91,7 +91,9 @@ if [ "$client" = netascii ]; then
     printf 'one\ntwo\nthree\rfour\rfive\n' >"$work/expected.txt"
     check tftp-hpa notes.txt "$work/expected.txt" netascii
 else
-    for size in 0 511 512 513 1048576 33553919; do
+    # 33,553,919 bytes is 65,535 blocks; past it the block numbers roll over to 0: 33,553,920
+    # bytes ends with an empty block numbered 0, 33,555,432 goes on to blocks 1 and 2.
+    for size in 0 511 512 513 1048576 33553919 33553920 33555432; do
         head -c "$size" /dev/urandom >"$root/file$size.bin"
         check "$client" "file$size.bin" "$root/file$size.bin"
     done
