@@ -1,34 +1,10 @@
 #include "uStartDlg.h"
 
+#include "PackageCheck.h"
 #include "uProductDlg.h"
 #include "uSelectDlg.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/files/FileIO.h"
-#include "platform/files/FileLookup.h"
 #include "platform/net/HostInfo.h"
-
-namespace {
-
-const char* const kReadError = "読み込みエラー";
-
-struct RequiredFile {
-    std::string (InstallPlan::*name)() const;
-    const char* missing;
-};
-
-const RequiredFile kRequiredFiles[] = {
-    {&InstallPlan::ReleaseFile,
-     "カレントディレクトリにリリースファイルが見つかりません。\r\n"
-     "リリースファイルをカレントディレクトリにコピーして下さい。"},
-    {&InstallPlan::PatchFile,
-     "カレントディレクトリにパッチファイルが見つかりません。\r\n"
-     "パッチファイルをカレントディレクトリにコピーして下さい。"},
-    {&InstallPlan::HelpFile,
-     "カレントディレクトリにヘルプファイルが見つかりません。\r\n"
-     "ヘルプファイルをカレントディレクトリにコピーして下さい。"},
-};
-
-}  // namespace
+#include "platform/ui/Dialogs.h"
 
 TStartDlg::TStartDlg(const AppServices& services, WizardWindows& windows)
     : Form(services.loop, "TStartDlg"), services_(services), windows_(windows) {}
@@ -54,15 +30,13 @@ void TStartDlg::FormShow() {
 }
 
 void TStartDlg::bOKClick() {
-    for (const RequiredFile& f : kRequiredFiles) {
-        const std::string name = (this->*f.name)();
-        if (name.empty()) continue;
-        // A folder or device under the file's name is no firmware file.
-        const std::optional<std::string> found = FindFileNoCase(PackageFolder(), name);
-        if (!found || !IsExistingFile(*found)) {
-            services_.dialogs.Error(kReadError, f.missing);
-            return;
-        }
+    // Every file the install sends is checked now, read to its end, before the router is
+    // contacted: a fault found after the router's old files are deleted would leave it
+    // without firmware.
+    const PackageCheck check = CheckPackageFiles(*this);
+    if (!check.ok) {
+        services_.dialogs.Error(PackageCheck::kCaption, check.text);
+        return;
     }
     Hide();
     windows_.SelectDlg->Show();

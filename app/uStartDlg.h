@@ -1,7 +1,7 @@
 #pragma once
-// The install plan window: tells the operator what the package will install, checks that its
-// firmware files are present before the wizard goes on, and holds the install plan that every
-// later stage reads.
+// The install plan window: tells the operator what the package will install, checks every file
+// the install will send (PackageCheck.h) before the wizard goes on, and holds the install plan
+// that every later stage reads.
 
 #include <string>
 

@@ -5,6 +5,7 @@
 // A file that fails there goes back through the removal stage and is sent again. The flash
 // judgement row of this state (EndFlashWaitJudge) is in FlashStage.cpp.
 
+#include "PackageFiles.h"
 #include "console/uGblMthod.h"
 #include "platform/text/Text.h"
 #include "transport/uProgressDlg.h"
@@ -53,12 +54,6 @@ const char* const kPasswordPrompt = "Password:";
 // The load status reply.
 const char* const kLastMessage = "Last Message";
 const char* const kLoadComplete = "Load Complete";
-
-// Kinds of package file and the size each must be listed with.
-const char* const kReleaseKind = ".rez";
-const char* const kPatchKind = ".paz";
-const char* const kHelpKind = ".hlp";
-const char* const kOtherKind = ".rsc";
 
 // A size that still differs after this many listings asks whether to send the file again.
 constexpr int kMaxListings = 100;
@@ -321,17 +316,8 @@ void TStatusDlg::Timer5Timer() {
     StartReplyLimit(query, unanswered);
 }
 
-// The size the package gives for a file, by the kind its name shows. A name of no known kind
-// has none, so that it is accepted once it is loaded and listed.
-// The kind is told by the name in any letter case: a package may name "CFG.RSC".
-std::string TStatusDlg::ExpectedSize(const std::string& file) const {
-    const std::string name = text::LowerCase(file);
-    if (Pos(kReleaseKind, name) > 0) return plan_.ReleaseFileSize();
-    if (Pos(kPatchKind, name) > 0) return plan_.PatchFileSize();
-    if (Pos(kHelpKind, name) > 0) return plan_.HelpFileSize();
-    if (Pos(kOtherKind, name) > 0) return plan_.OtherFileSize();
-    return std::string();
-}
+// The size the package gives for a file, by the kind its name shows (PackageFiles.h).
+std::string TStatusDlg::ExpectedSize(const std::string& file) const { return ExpectedFileSize(plan_, file); }
 
 // ---- Timer6: the load status and listing replies in ShLoad, judged once stable
 
