@@ -46,8 +46,15 @@ std::string LogWriter::StatusLogName(const LocalDateTime& t) {
 LogWriter::Result LogWriter::WriteRunLogs(const RunRecord& run, const std::string& startupDir,
                                           const std::string& tempDir, bool errorExit) {
     Result result;
-    const std::string status = run.StatusText();
+    std::string status = run.StatusText();
     const std::string transcript = run.Transcript();
+    // The status log ends with the address the router was told to fetch the files from, on a
+    // line of its own: whoever reads a failed transfer's log sees which network it went to.
+    const std::string serverLine = ServerAddressLogLine(run.TFTPServerAddress());
+    if (!status.empty() && !serverLine.empty()) {
+        if (status.back() != '\n') status += "\r\n";
+        status += serverLine;
+    }
 
     struct Log {
         std::string name;

@@ -1,6 +1,7 @@
 #pragma once
 // Writes the log files of a run when the program ends: the dated status log with the status
-// window's text and, after a failed install, "debug.log" with the router's transcript. Both go
+// window's text and a last line naming the address the router was told to fetch the files
+// from, and, after a failed install, "debug.log" with the router's transcript. Both go
 // to the start folder; a log that cannot be written there goes to the temporary folder, and
 // the operator is told where it went or, failing that too, why it was lost. The texts are
 // written in the system's text encoding: the ANSI code page on Windows, UTF-8 as held elsewhere.

@@ -13,6 +13,7 @@ public:
     void CloseDeviceChannel() override { channel_.CloseDeviceChannel(); }
     bool TelnetConnected() const override { return channel_.TelnetConnected(); }
     bool SerialOpen() const override { return channel_.SerialOpen(); }
+    std::uint32_t TelnetLocalAddress() const override { return channel_.TelnetClient.LocalAddress().ip; }
 
 private:
     ConsoleChannel& channel_;

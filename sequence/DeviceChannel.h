@@ -2,6 +2,7 @@
 // The console channel as the install sequence uses it: the only way a command reaches the
 // router and the connection ends. Replies come back through the buffers of ChannelHost.
 
+#include <cstdint>
 #include <string>
 
 class ChannelHost;
@@ -14,4 +15,6 @@ public:
     virtual void CloseDeviceChannel() = 0;
     virtual bool TelnetConnected() const = 0;
     virtual bool SerialOpen() const = 0;
+    // The PC's end of the telnet connection (host byte order), 0 when there is none.
+    virtual std::uint32_t TelnetLocalAddress() const { return 0; }
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "ServerAddress.h"
+
 class RunRecord {
 public:
     virtual ~RunRecord() = default;
@@ -12,4 +14,6 @@ public:
     virtual std::string StatusText() const = 0;
     // Everything the router sent during the run.
     virtual std::string Transcript() const = 0;
+    // The address the router was to fetch the package files from, once the install began.
+    virtual ServerAddress TFTPServerAddress() const { return {}; }
 };

@@ -177,7 +177,7 @@ bool TStatusDlg::TransferNextFile() {
         Timer2.SetEnabled(true);
         return true;
     }
-    Ctx.LastCommand = std::string(kCrLf) + kLoadFile + currentFile_ + kServer + plan_.HostAddress() + kDestFlash + kCrLf;
+    Ctx.LastCommand = std::string(kCrLf) + kLoadFile + currentFile_ + kServer + tftpServer_.address + kDestFlash + kCrLf;
 
     TProgressDlg* progress = Windows.ProgressDlg;
     if (progress) {
@@ -198,6 +198,14 @@ bool TStatusDlg::TransferNextFile() {
     loadBytesSeen_ = progress->ProgressPosition();
     StartReplyLimit(Ctx.LastCommand, &kLoadUnanswered, kLoadSilenceLimitMs);
     return true;
+}
+
+// The address the router already reaches the PC at: the telnet connection's own end, or over
+// the serial port the end of the route to the router's address; the plan's address (the first
+// of the PC's name) only when neither is known.
+void TStatusDlg::ChooseTFTPServerAddress() {
+    const bool overSerial = Windows.Connection && Windows.Connection->ControlPath() != 0;
+    tftpServer_ = ChooseServerAddress(overSerial, channel_.TelnetLocalAddress(), RouterAddress(), plan_.HostAddress());
 }
 
 void TStatusDlg::CloseProgressDlg() {

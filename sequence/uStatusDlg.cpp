@@ -102,6 +102,7 @@ void TStatusDlg::FormShow() {
     Ctx.FlashFree = -1;
     MoveMarker(0, 1);
     for (int n = 2; n <= 5; ++n) image_[n - 1] = false;
+    ChooseTFTPServerAddress();
 
     // Release, patch and help file, then the other files one entry per comma-separated name.
     Ctx.TransferList.clear();

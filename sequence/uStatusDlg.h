@@ -167,6 +167,7 @@ public:
     // ---- RunRecord
     std::string StatusText() const override { return statusText_; }
     std::string Transcript() const override { return Ctx.Transcript; }
+    ServerAddress TFTPServerAddress() const override { return tftpServer_; }
 
     // ---- TransferWindowHost
     std::string PackageFolder() const override { return plan_.PackageFolder(); }
@@ -291,6 +292,8 @@ private:
     bool TransferNextFile();
     void AllFilesTransferred();
     std::string ExpectedSize(const std::string& file) const;
+    // The address the load commands name as the server, chosen when the window shows.
+    void ChooseTFTPServerAddress();
     void CloseProgressDlg();
     // Question R; Yes sends the file again through the removal stage.
     void AskTransferAgain(bool afterListing);
@@ -334,4 +337,5 @@ private:
     InstallCheck check_;
     // The bytes handed out when the load reply wait last looked.
     std::int64_t loadBytesSeen_ = 0;
+    ServerAddress tftpServer_;
 };

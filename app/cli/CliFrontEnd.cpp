@@ -61,7 +61,10 @@ CliFrontEnd::CliFrontEnd(EventLoop& loop, Program& program, ConsoleOperator& op,
       watch_(loop, kWatchMs) {
     watch_.OnTimer = [this] { Watch(); };
     subscriptions_[0] = program_.StatusDlg().Subscribe([this](FormEvent e) {
-        if (e == FormEvent::Shown) phase_ = Phase::Install;
+        if (e == FormEvent::Shown) {
+            phase_ = Phase::Install;
+            PrintServerAddress();
+        }
         OnStatusChanged();
     });
     subscriptions_[1] = program_.ProgressDlg().Subscribe([this](FormEvent e) { OnProgressEvent(static_cast<int>(e)); });
@@ -125,6 +128,9 @@ int CliFrontEnd::Finish() {
     report_.check = status_dlg.Check();
     // The table is what the check is run for: shown even with --quiet.
     if (options_.check && report_.check.done) lines_.Now(CheckTable(report_));
+    const ServerAddress server = status_dlg.TFTPServerAddress();
+    report_.serverAddress = server.address;
+    report_.serverAddressSource = ServerAddressSourceName(server.source);
     for (const ConsoleOperator::Question& q : op_.Questions())
         report_.questions.push_back({q.caption, q.text, q.yes ? "yes" : "no"});
     for (const auto& [caption, text] : op_.Errors()) report_.errors.push_back({caption, text, ""});
@@ -252,6 +258,18 @@ int CliFrontEnd::Outcome() const {
     if (op_.Refused()) return kExitRefused;
     if (succeeded_) return kExitSuccess;
     return kExitFailure;
+}
+
+void CliFrontEnd::PrintServerAddress() {
+    const ServerAddress server = program_.StatusDlg().TFTPServerAddress();
+    const char* how = "";
+    switch (server.source) {
+        case ServerAddress::Source::TelnetConnection: how = "this end of the telnet connection"; break;
+        case ServerAddress::Source::RouteToRouter: how = "this end of the route to the router"; break;
+        case ServerAddress::Source::HostName: how = "the first address of this PC's name"; break;
+        case ServerAddress::Source::None: return;
+    }
+    Print("[info] the router fetches the files from " + server.address + " (" + how + ")\n");
 }
 
 void CliFrontEnd::OnStatusChanged() {

@@ -45,6 +45,7 @@ private:
 
     void Watch();
     void OnStatusChanged();
+    void PrintServerAddress();
     void OnProgressEvent(int event);
     void DriveConnection();
     void DriveLogin();

@@ -135,6 +135,8 @@ std::string RunReport::ToJson() const {
     out += "  \"package\": " + JsonString(package) + ",\n";
     out += "  \"address\": " + JsonString(address) + ",\n";
     out += "  \"control_path\": " + JsonString(controlPath) + ",\n";
+    out += "  \"tftp_server\": {\"address\": " + JsonString(serverAddress) + ", \"found_by\": " +
+           JsonString(serverAddressSource) + "},\n";
     out += "  \"router_before\": {\"model\": " + JsonString(routerModel) + ", \"version\": " +
            JsonString(routerVersion) + ", \"patch\": " + JsonString(routerPatch) + "},\n";
     if (!refusedBy.empty()) out += "  \"refused_by\": " + JsonString(refusedBy) + ",\n";

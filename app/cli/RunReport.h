@@ -26,6 +26,10 @@ struct RunReport {
     std::string package;
     std::string address;
     std::string controlPath;  // telnet or serial
+    // The address the router was told to fetch the files from, and how it was found
+    // (telnet_connection, route_to_router, host_name); empty before the install began.
+    std::string serverAddress;
+    std::string serverAddressSource;
     std::string routerModel;
     std::string routerVersion;
     std::string routerPatch;  // the patch level the router ran ("01"), "" without one

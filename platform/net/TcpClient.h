@@ -61,6 +61,9 @@ public:
     // Connecting or connected.
     bool Active() const { return socket_.IsOpen() || failurePending_; }
     bool Connected() const { return socket_.Connected(); }
+    // This end of the connection: the PC's own address as the peer reaches it (on a PC with
+    // several networks, the one on the peer's). Zero when not connected.
+    SocketAddress LocalAddress() const { return Connected() ? socket_.LocalAddress() : SocketAddress{}; }
 
     // Queues the bytes unchanged and sends them as the peer takes them. Nothing happens when
     // not connected (the bytes are dropped, as the component always did); false then.

@@ -11,4 +11,6 @@ public:
     std::string transcript;
     std::string StatusText() const override { return status; }
     std::string Transcript() const override { return transcript; }
+    ServerAddress server;
+    ServerAddress TFTPServerAddress() const override { return server; }
 };

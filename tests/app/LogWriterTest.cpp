@@ -46,6 +46,35 @@ TEST(LogWriter, WritesTheTextsInTheSystemsEncodingAndReplacesOldFiles) {
     EXPECT_TRUE(f.op.Boxes().empty());
 }
 
+TEST(LogWriter, TheStatusLogEndsWithTheAddressTheRouterFetchedFrom) {
+    struct Case {
+        const char* status;
+        ServerAddress server;
+        std::string log;
+    };
+    const std::string line = "TFTPサーバのアドレス: 192.168.1.20 (Telnet接続のPC側アドレス)\r\n";
+    const Case cases[] = {
+        {"router> load\r\n", {"192.168.1.20", ServerAddress::Source::TelnetConnection}, "router> load\r\n" + line},
+        // The router's last words without a line end: the address goes on a line of its own.
+        {"router> ", {"192.168.1.20", ServerAddress::Source::TelnetConnection}, "router> \r\n" + line},
+        // No address chosen (the install never began): the text alone.
+        {"text", {}, "text"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.run.status = c.status;
+        f.run.server = c.server;
+        f.writer.WriteRunLogs(f.run, f.startup.Path(), f.temp.Path(), /*errorExit=*/true);
+        EXPECT_EQ(f.startup.Read("261215_014650.log"), ToSystemTextEncoding(c.log)) << c.status;
+        EXPECT_EQ(f.startup.Read("debug.log"), "") << "the transcript stays as it was";
+    }
+    // Nothing in the status window: no status log, address or not.
+    Fixture f;
+    f.run.server = {"192.168.1.20", ServerAddress::Source::TelnetConnection};
+    f.writer.WriteRunLogs(f.run, f.startup.Path(), f.temp.Path(), /*errorExit=*/false);
+    EXPECT_FALSE(f.startup.Exists("261215_014650.log"));
+}
+
 TEST(LogWriter, DebugLogOnlyAfterAFailure) {
     Fixture f;
     f.run.status = "done";
