@@ -110,10 +110,22 @@ case $case in
       expect_out "$s"
     done
     expect_logs 1 no
+    # The router is told the address it reaches the PC at: this end of the telnet connection,
+    # or over the serial console the end of the route to its address; the log's last line names it.
+    if [ "$case" = telnet ]; then found_by=telnet_connection how="this end of the telnet connection" line="Telnet接続"
+    else found_by=route_to_router how="this end of the route to the router" line="対象機器への経路"; fi
+    expect_out "[info] the router fetches the files from 127.0.0.1 ($how)"
+    # (The Windows program writes its logs in the ANSI code page.)
+    last=$(tail -n 1 "$work"/logs/??????_??????.log)
+    expected="TFTPサーバのアドレス: 127.0.0.1 (${line}のPC側アドレス)"
+    { printf '%s' "$last" | grep -qF "$expected" ||
+      printf '%s' "$last" | iconv -f CP932 -t UTF-8 2>/dev/null | grep -qF "$expected"; } ||
+      fail "the status log does not end with the address: $last"
     expect_report success
-    python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
+    python3 - "$work/report.json" "$found_by" <<'PY' || fail "report: $(cat "$work/report.json")"
 import json, sys
 r = json.load(open(sys.argv[1], encoding="utf-8"))
+assert r["tftp_server"] == {"address": "127.0.0.1", "found_by": sys.argv[2]}, r["tftp_server"]
 assert r["router_before"] == {"model": "VX500", "version": "2.3.0", "patch": "01"}, r["router_before"]
 assert [f["name"] for f in r["files_sent"]] == ["vx5-240.rez", "vx5-240-01.paz", "vx5-240.hlp"], r["files_sent"]
 assert r["files_sent"][0]["bytes"] == 6144
@@ -237,6 +249,16 @@ PY
     expect_status $? 2
     grep -q '^\[error\]' "$work/err" || fail "no error box for the refused package"
     expect_out "morvane-cli: refused by the package window (exit status 2)"
+    # A package whose release file is not the size the package gives: refused before any
+    # router is contacted.
+    mkdir "$work/short"
+    cp "$src"/examples/package/* "$work/short/"
+    head -c 6000 "$src/examples/package/vx5-240.rez" > "$work/short/vx5-240.rez"
+    MORVANE_TEST_PW=x "${cli[@]}" --address 127.0.0.2 --password-env MORVANE_TEST_PW --answer yes \
+      --tftp-port "$uport" --log-dir "$work/logs" "$work/short/vx500-240.ini" >"$work/out" 2>"$work/err" </dev/null
+    expect_status $? 2
+    expect_err "バージョンアップ情報ファイルの記載と一致しません"
+    expect_out "morvane-cli: refused by the install plan window (exit status 2)"
     # An address the connection window refuses.
     MORVANE_TEST_PW=x "${cli[@]}" --address 127.0.0.256 --password-env MORVANE_TEST_PW --answer yes \
       --tftp-port "$uport" --log-dir "$work/logs" --report "$work/report.json" "$package" \

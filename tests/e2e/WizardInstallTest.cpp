@@ -16,6 +16,7 @@
 #include "app/uStartDlg.h"
 #include "console/ConsoleChannel.h"
 #include "console/uLoginDlg.h"
+#include "platform/files/FileIO.h"
 #include "platform/loop/Clock.h"
 #include "platform/loop/VirtualLoop.h"
 #include "platform/net/HostInfo.h"
@@ -41,7 +42,9 @@ struct WholeProgram {
     ScriptedOperator op{&loop};
     ScriptedFileDialog files;
     FixedClock clock{{2026, 12, 16, 9, 30, 0}};
-    FixedHostInfo host{"127.0.0.1"};
+    // The PC's name resolves first to an address on another network, where nothing answers
+    // (127.0.0.9 stands for it): the router must be told the address it reaches.
+    FixedHostInfo host{"127.0.0.9"};
     ScriptedEcho echo{loop};
     AppServices services{loop, op, op, files, clock, host, &echo};
     Router router{loop, NormalRouter()};
@@ -125,6 +128,15 @@ TEST(WizardInstall, FromThePackageWindowThroughTheLoginToTheEndOfTheInstall) {
     p.Click([&] { p.status().bExitClick(); });
     EXPECT_TRUE(p.program->Ended());
     EXPECT_TRUE(p.startup.Exists("261216_093000.log"));
+
+    // The router fetched from this end of the telnet connection, and the log says so last.
+    bool loaded = false;
+    for (const auto& l : p.router.Received()) loaded = loaded || l.line == "load file=vx5-240.rez server=127.0.0.1 dest=flash";
+    EXPECT_TRUE(loaded);
+    const std::string log = p.startup.Read("261216_093000.log");
+    const std::string last = "\r\nTFTPサーバのアドレス: 127.0.0.1 (Telnet接続のPC側アドレス)\r\n";
+    ASSERT_GE(log.size(), last.size());
+    EXPECT_EQ(log.substr(log.size() - last.size()), ToSystemTextEncoding(last));
 }
 
 }  // namespace
