@@ -4,7 +4,7 @@
 
 const FormSpec& TFTPSetDlgLayout() {
     using namespace layout;
-    static const FormSpec spec("TTFTPSet", TTFTPSet::kCaption, 192, 88,
+    static const FormSpec spec = FormSpec("TTFTPSet", TTFTPSet::kCaption, 192, 88,
                                {
                                    Label("Label1", {8, 8, 0, 0}, TTFTPSet::kLabel1),
                                    Label("Label2", {8, 32, 0, 0}, TTFTPSet::kLabel2),
@@ -12,7 +12,8 @@ const FormSpec& TFTPSetDlgLayout() {
                                    Edit("Retry", {92, 28, 85, 20}).Tab(1),
                                    Button("OKBtn", {17, 56, 75, 25}, TTFTPSet::kOKBtn).Tab(2),
                                    Button("CancelBtn", {101, 56, 75, 25}, TTFTPSet::kCancelBtn).Tab(3),
-                               });
+                               })
+                                   .Keys({.focus = "Timeout", .defaultButton = "OKBtn", .cancelButton = "CancelBtn"});
     return spec;
 }
 

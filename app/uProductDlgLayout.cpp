@@ -4,7 +4,7 @@
 
 const FormSpec& ProductDlgLayout() {
     using namespace layout;
-    static const FormSpec spec(
+    static const FormSpec spec = FormSpec(
         "TProductDlg", TProductDlg::kCaption, 296, 119,
         {
             // The text runs to three lines in this font; the label grows downwards, as an
@@ -15,7 +15,9 @@ const FormSpec& ProductDlgLayout() {
             Button("bRef", {240, 60, 47, 21}, TProductDlg::kbRef).Tab(1),
             Button("Next", {10, 90, 101, 23}, TProductDlg::kNext).Tab(2),
             Button("Exit", {186, 90, 101, 23}, TProductDlg::kExit).Tab(3),
-        });
+        })
+        // The path, pre-filled, is what the operator checks or types over; Enter reads it.
+        .Keys({.focus = "eInfFilePath", .defaultButton = "Next", .cancelButton = "Exit"});
     return spec;
 }
 

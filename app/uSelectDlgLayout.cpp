@@ -4,7 +4,7 @@
 
 const FormSpec& SelectDlgLayout() {
     using namespace layout;
-    static const FormSpec spec(
+    static const FormSpec spec = FormSpec(
         "TSelectDlg", TSelectDlg::kCaption, 340, 183,
         {
             Label("Label1", {10, 12, 0, 0}),
@@ -18,7 +18,10 @@ const FormSpec& SelectDlgLayout() {
             Button("bReturn", {10, 154, 89, 23}, TSelectDlg::kbReturn).Tab(3),
             Button("bOK", {125, 154, 89, 23}, TSelectDlg::kbOK).Tab(4),
             Button("bCancel", {240, 154, 89, 23}, TSelectDlg::kbCancel).Tab(5),
-        });
+        })
+        // The control path is chosen already (the network, unless changed); the address is
+        // what the operator types.
+        .Keys({.focus = "eIPAddr", .defaultButton = "bOK", .cancelButton = "bCancel"});
     return spec;
 }
 

@@ -5,7 +5,7 @@
 const FormSpec& SerialSetDlgLayout() {
     using namespace layout;
     using D = TSerialSetDlg;
-    static const FormSpec spec("TSerialSetDlg", D::kCaption, 255, 269,
+    static const FormSpec spec = FormSpec("TSerialSetDlg", D::kCaption, 255, 269,
                                {
                                    Label("Label1", {10, 14, 0, 0}, D::kLabel1),
                                    List("cmbPort", {48, 12, 93, 21}).Tab(0),
@@ -23,7 +23,8 @@ const FormSpec& SerialSetDlgLayout() {
                                        .Tab(5),
                                    Button("Button1", {10, 236, 89, 23}, D::kButton1).Tab(6),
                                    Button("Button2", {156, 236, 89, 23}, D::kButton2).Tab(7),
-                               });
+                               })
+                                   .Keys({.focus = "cmbPort", .defaultButton = "Button1", .cancelButton = "Button2"});
     return spec;
 }
 

@@ -4,7 +4,7 @@
 
 const FormSpec& StartDlgLayout() {
     using namespace layout;
-    static const FormSpec spec(
+    static const FormSpec spec = FormSpec(
         "TStartDlg", TStartDlg::kCaption, 340, 183,
         {
             Image("RouterIcon", {24, 30, 32, 32}),
@@ -17,7 +17,9 @@ const FormSpec& StartDlgLayout() {
             Button("bReturn", {10, 154, 89, 23}, TStartDlg::kbReturn).Tab(0),
             Button("bOK", {125, 154, 89, 23}, TStartDlg::kbOK).Tab(1),
             Button("bCancel", {240, 154, 89, 23}, TStartDlg::kbCancel).Tab(2),
-        });
+        })
+        // Nothing to fill in: the operator reads and goes on.
+        .Keys({.focus = "bOK", .defaultButton = "bOK", .cancelButton = "bCancel"});
     return spec;
 }
 

@@ -21,7 +21,7 @@ std::string NameOf(Control c) {
 
 const FormSpec& LoginDlgLayout() {
     using namespace layout;
-    static const FormSpec spec(
+    static const FormSpec spec = FormSpec(
         "TLoginDlg", TLoginDlg::kCaption, 340, 150,
         {
             Label("Label1", {12, 10, 320, 36}).Style(WordWrap),
@@ -32,7 +32,9 @@ const FormSpec& LoginDlgLayout() {
             Button("bOK", {84, 118, 75, 25}, TLoginDlg::kbOK).Tab(2),
             Button("bCancel", {182, 118, 75, 25}, TLoginDlg::kbCancel).Tab(3),
         },
-        FrameKind::Window, Placement::CentreEachShow);
+        FrameKind::Window, Placement::CentreEachShow)
+        // The binding names the focus as the model keeps it (the password field at each show).
+        .Keys({.focus = "txtUserPass", .defaultButton = "bOK", .cancelButton = "bCancel"});
     return spec;
 }
 

@@ -18,6 +18,8 @@ void TCompactionDlg::FormShow() {
     Changed();
 }
 
+void TCompactionDlg::CloseBoxClick() { status_.Close(); }
+
 void TCompactionDlg::FormClose(CloseAction& action) {
     (void)action;  // hidden, never destroyed
     status_.CompactionWaitClosed();

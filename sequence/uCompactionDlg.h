@@ -1,7 +1,9 @@
 #pragma once
 // TCompactionDlg: the small modeless window shown while the router prepares its flash
 // (a running flash operation or the compaction after the deletions), with the moment the
-// wait began and the expected waiting time. Shown and closed by the install sequence only.
+// wait began and the expected waiting time. Shown and closed by the install sequence only: the
+// operator who closes it (close box, Alt+F4, Escape) is closing the status window under it,
+// which asks whether to end the program; the wait goes on unless the answer ends it.
 
 #include <string>
 
@@ -31,6 +33,8 @@ public:
 
     void FormShow() override;
     void FormClose(CloseAction& action) override;
+    // The operator's close of this window.
+    void CloseBoxClick();
 
 private:
     const Clock& clock_;

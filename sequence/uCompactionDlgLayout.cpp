@@ -4,7 +4,7 @@
 
 const FormSpec& CompactionDlgLayout() {
     using namespace layout;
-    static const FormSpec spec(
+    static const FormSpec spec = FormSpec(
         "TCompactionDlg", TCompactionDlg::kCaption, 366, 72,
         {
             // Two lines of the Japanese font need more than the 24 pixels designed; the gap
@@ -13,7 +13,10 @@ const FormSpec& CompactionDlgLayout() {
             Label("Label2", {20, 48, 140, 16}),
             Label("Label3", {168, 48, 190, 16}),
         },
-        FrameKind::Window, Placement::CentreEachShow);
+        FrameKind::Window, Placement::CentreEachShow)
+        // The window holds the keyboard while it shows: Escape, like its close box, asks
+        // whether to end the program.
+        .Keys({.escapeCloses = true});
     return spec;
 }
 
@@ -22,5 +25,6 @@ FormBinding CompactionDlgBinding(TCompactionDlg& model) {
     b["Label1"].Text = [&model] { return model.Label1(); };
     b["Label2"].Text = [&model] { return model.Label2(); };
     b["Label3"].Text = [&model] { return model.Label3(); };
+    b.OnCloseBox = [&model] { model.CloseBoxClick(); };
     return b;
 }

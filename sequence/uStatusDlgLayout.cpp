@@ -5,7 +5,7 @@
 const FormSpec& StatusDlgLayout() {
     using namespace layout;
     using D = TStatusDlg;
-    static const FormSpec spec(
+    static const FormSpec spec = FormSpec(
         "TStatusDlg", D::kCaption, 340, 383,
         {
             Label("Label7", {74, 8, 0, 0}, D::kLabel7),
@@ -25,7 +25,10 @@ const FormSpec& StatusDlgLayout() {
             Memo("StatusText", {8, 128, 323, 217}).Style(ReadOnly | ScrollBars | Monospace).Font(12),
             Button("bExit", {244, 352, 89, 27}, D::kbExit).Tab(0),
         },
-        FrameKind::Window, Placement::CentreEachShow);
+        FrameKind::Window, Placement::CentreEachShow)
+        // 終了 is enabled once the run has ended; while it runs, Escape is the close box, which
+        // asks the exit question.
+        .Keys({.focus = "bExit", .defaultButton = "bExit", .cancelButton = "bExit", .escapeCloses = true});
     return spec;
 }
 

@@ -9,7 +9,7 @@
 // Window
 //  - The client area is clientWidth x clientHeight pixels, not resizable, with a title bar and
 //    a close box only. The title is the model's Form::Caption() (spec.caption is its first
-//    value). The close box calls Form::Close() on the model, which decides.
+//    value). The close box goes to the model (below, Focus and keyboard), which decides.
 //  - The font is fontFace at fontPixels pixels; where the system lacks that face, its Japanese
 //    UI face at the same pixel size. Controls without fontPixels use it.
 //  - Placement says where the window appears: centred on the desktop's work area once when
@@ -59,14 +59,23 @@
 //  - FormBinding::OnFocusEntered: the operator moved the focus to a named control (mouse or
 //    Tab); nothing is redrawn for it.
 //
-// Focus
-//  - At every show the focus goes to the control named by InitialFocus, when given, enabled
-//    and visible; otherwise to the first enabled, visible tab stop. The focus frame shows
-//    from the start, as after a Tab.
+// Focus and keyboard
+//  - At every show the focus goes to the control named by the binding's InitialFocus, when
+//    given, enabled and visible; else to the table's keys.focus, when enabled and visible;
+//    otherwise to the first enabled, visible tab stop. The focus frame shows from the start,
+//    as after a Tab.
 //  - FocusRequest: whenever its value differs from the one the view applied last, the view
 //    activates the window and moves the focus to request.control (selecting all of an Edit's
 //    text when selectAll). The value in force at a show counts as applied.
-//  - Enter presses the Button that has the focus.
+//  - Enter presses the Button that has the focus; with the focus anywhere else (an Edit whose
+//    OnKeyPress leaves Enter alone, a List, a RadioGroup, the window itself) it presses
+//    keys.defaultButton, when that is enabled and visible. The button Enter would press is
+//    drawn as the default one.
+//  - Escape presses keys.cancelButton, when that is enabled and visible. Where it is not (or
+//    the table names none) and keys.escapeCloses is set, Escape does what the close box does;
+//    otherwise Escape does nothing.
+//  - The close box (and the system's close key, Alt+F4) runs FormBinding::OnCloseBox when
+//    given, else Form::Close().
 //  - The keyboard always has a place in the active window, so that Enter and Space work at
 //    once: when a message box or the file dialog closes, the window that was active gets the
 //    focus back on the control that had it (or on the first enabled tab stop when that control
@@ -186,6 +195,17 @@ enum class FrameKind {
     Dialog,  // a dialog window (the transfer window)
 };
 
+// The keyboard of a window: where the focus goes at each show (the operator's next step: the
+// field to fill, or the button to press) and the buttons Enter and Escape press. Names of the
+// table's controls; "" for none.
+struct FormKeys {
+    const char* focus = "";
+    const char* defaultButton = "";
+    const char* cancelButton = "";
+    // Escape closes the window, as its close box does, when there is no cancel button to press.
+    bool escapeCloses = false;
+};
+
 enum class Placement {
     CentreOnce,      // centred when made; where the operator left it afterwards
     CentreEachShow,  // centred at every show
@@ -201,11 +221,19 @@ struct FormSpec {
     FrameKind frame = FrameKind::Window;
     Placement placement = Placement::CentreOnce;
     std::vector<ControlSpec> controls;
+    FormKeys keys;
 
     FormSpec(const char* n, const char* c, int width, int height, std::vector<ControlSpec> table,
              FrameKind f = FrameKind::Window, Placement p = Placement::CentreOnce)
         : name(n), caption(c), clientWidth(width), clientHeight(height), frame(f), placement(p),
           controls(std::move(table)) {}
+
+    // The same window with that keyboard: FormSpec(...).Keys({.focus = "bOK", ...}).
+    FormSpec Keys(FormKeys k) const {
+        FormSpec s = *this;
+        s.keys = k;
+        return s;
+    }
 
     // The control of that name; null when the window has none.
     const ControlSpec* Find(const std::string& controlName) const;
@@ -255,6 +283,8 @@ struct FormBinding {
     std::function<FocusRequest()> Focus;
     std::function<void(const std::string&)> OnFocusEntered;
     std::function<void(MouseState, int x, int y)> OnMouseDown;
+    // The operator closes the window (close box, Alt+F4); empty: Form::Close().
+    std::function<void()> OnCloseBox;
 
     ControlBinding& operator[](const std::string& controlName) { return controls[controlName]; }
     // The binding of that control; null when it has none.

@@ -14,6 +14,10 @@
 #include "platform/ui/win32/FormWindow.h"
 #include "platform/ui/win32/TextWrap.h"
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
 namespace {
 
 class SampleForm : public Form {
@@ -203,6 +207,96 @@ TEST(FormWindow, AModalWindowHoldsTheOthersUntilItHides) {
     EXPECT_EQ(box.ShowModal(), mrOk);
     EXPECT_TRUE(mainWasDisabled);
     EXPECT_TRUE(::IsWindowEnabled(mainView.Handle()));
+}
+
+// A window with the keys of a dialog: the focus starts in the edit, Enter presses OK from it,
+// Escape presses Cancel, the close box goes to the binding; and a label the window's own code
+// placed stays where it was put when the scale changes.
+class KeysForm : public Form {
+public:
+    explicit KeysForm(EventLoop& loop) : Form(loop, "TKeys") { SetCaption("鍵"); }
+    int ok = 0, cancel = 0, closeBox = 0;
+    bool cancelEnabled = true;
+};
+
+const FormSpec& KeysSpec() {
+    using namespace layout;
+    static const FormSpec spec = FormSpec("TKeys", "鍵", 240, 120,
+                                          {
+                                              Label("lFit", {8, 80, 60, 16}).Style(WordWrap),
+                                              Edit("eName", {8, 8, 100, 20}).Tab(0),
+                                              Button("bOK", {8, 40, 70, 23}, "OK").Tab(1),
+                                              Button("bCancel", {90, 40, 70, 23}, "Cancel").Tab(2),
+                                          })
+                                     .Keys({.focus = "eName", .defaultButton = "bOK", .cancelButton = "bCancel"});
+    return spec;
+}
+
+FormBinding KeysBinding(KeysForm& m) {
+    FormBinding b;
+    b["bOK"].OnClick = [&m] { ++m.ok; };
+    b["bCancel"].OnClick = [&m] { ++m.cancel; };
+    b["bCancel"].Enabled = [&m] { return m.cancelEnabled; };
+    b.OnCloseBox = [&m] { ++m.closeBox; };
+    return b;
+}
+
+TEST(FormWindow, EnterEscapeAndTheCloseBoxGoWhereTheDescriptionSays) {
+    auto loopOwner = MakeLoop();
+    if (!loopOwner) GTEST_SKIP() << "no window can be made here (no display?)";
+    Win32Loop& loop = *loopOwner;
+    KeysForm form(loop);
+    FormWindow view(form, KeysSpec(), KeysBinding(form));
+    form.Show();
+    HWND edit = view.Control("eName");
+    ASSERT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetWindowLongPtrW(view.Control("bOK"), GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
+
+    auto key = [&](HWND to, WPARAM vk) { ::PostMessageW(to, WM_KEYDOWN, vk, 0); };
+    key(edit, VK_RETURN);
+    EXPECT_TRUE(RunFor(loop, [&] { return form.ok == 1; }));
+    key(edit, VK_ESCAPE);
+    EXPECT_TRUE(RunFor(loop, [&] { return form.cancel == 1; }));
+    // A disabled Cancel is not pressed, and this window has no Escape of its own; the messages
+    // are handled in order, so the Enter after it tells that the Escape was.
+    form.cancelEnabled = false;
+    form.Changed();
+    key(edit, VK_ESCAPE);
+    key(edit, VK_RETURN);
+    EXPECT_TRUE(RunFor(loop, [&] { return form.ok == 2; }));
+    EXPECT_EQ(form.cancel, 1);
+    EXPECT_EQ(form.closeBox, 0);
+    ::SendMessageW(view.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(form.closeBox, 1);
+    EXPECT_TRUE(form.Visible());
+
+    // A change of scale: the window takes the place the system suggests and its own scale, not
+    // the one the message names; the label placed by the window's code stays where it was put.
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (!getDpi) GTEST_SKIP() << "the system keeps no scale per window";
+    view.ShowLabel("lFit", "fitted", {120, 70, 100, 40});
+    RECT before;
+    ::GetWindowRect(view.Handle(), &before);
+    RECT suggested{before.left + 30, before.top + 20, before.left + 30 + 2 * (before.right - before.left),
+                   before.top + 20 + 2 * (before.bottom - before.top)};
+    const int own = static_cast<int>(getDpi(view.Handle()));
+    const WORD claimed = static_cast<WORD>(own * 2);
+    ::SendMessageW(view.Handle(), WM_DPICHANGED, MAKEWPARAM(claimed, claimed), reinterpret_cast<LPARAM>(&suggested));
+    RECT after;
+    ::GetWindowRect(view.Handle(), &after);
+    EXPECT_EQ(after.left, suggested.left);
+    EXPECT_EQ(after.top, suggested.top);
+    EXPECT_EQ(after.right - after.left, suggested.right - suggested.left);
+    auto scaled = [own](int v) { return ::MulDiv(v, own, 96); };
+    const RECT okPlace = ClientPlace(view.Control("bOK"));
+    EXPECT_EQ(okPlace.left, scaled(8));
+    EXPECT_EQ(okPlace.right - okPlace.left, scaled(70));
+    const RECT fit = ClientPlace(view.Control("lFit"));
+    EXPECT_EQ(fit.left, scaled(120));
+    EXPECT_EQ(fit.top, scaled(70));
+    EXPECT_EQ(fit.bottom - fit.top, scaled(40));
 }
 
 TEST(TextWrap, JapaneseBreaksBetweenCharactersButNotBeforeClosingMarks) {

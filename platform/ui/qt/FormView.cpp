@@ -55,7 +55,7 @@ void FormView::TakeFocus() {
         return;
     }
     setAttribute(Qt::WA_KeyboardFocusChange);
-    if (QWidget* first = FirstFocus()) first->setFocus(Qt::TabFocusReason);
+    if (QWidget* first = StartFocus()) first->setFocus(Qt::TabFocusReason);
 }
 
 void FormView::HandOnActivation() {
@@ -73,25 +73,37 @@ bool FormView::event(QEvent* event) {
         ActivationOrder().push_back(this);
     }
     // A push button outside a toolkit dialog lets Enter pass up to its window; a Windows
-    // dialog presses the button that has the focus.
+    // dialog presses the button that has the focus, else its default button. Escape, which no
+    // control took, is the window's.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (enter && plain) {
             auto* button = qobject_cast<QPushButton*>(focusWidget());
-            if (button && isAncestorOf(button) && button->isEnabled() && button->isVisible()) {
+            if (!button || !isAncestorOf(button)) button = DefaultButton();
+            if (button && button->isEnabled() && button->isVisible()) {
                 key->accept();
                 button->click();
                 return true;
             }
+        }
+        if (key->key() == Qt::Key_Escape && plain) {
+            key->accept();
+            EscapePressed();
+            return true;
         }
     }
     return QWidget::event(event);
 }
 
 void FormView::closeEvent(QCloseEvent* event) {
-    // The model decides; it hides the window when the close is allowed.
     event->ignore();
+    CloseBox();
+}
+
+void FormView::CloseBox() {
+    // The model decides; it hides the window when the close is allowed.
     Invoke([this] { form_.Close(); });
 }
 
@@ -101,6 +113,11 @@ QWidget* FormView::FirstFocus() {
             return w;
     }
     return nullptr;
+}
+
+QWidget* FormView::StartFocus() {
+    if (QWidget* chosen = InitialFocus()) return chosen;
+    return FirstFocus();
 }
 
 void FormView::FocusFirst() {
@@ -143,7 +160,7 @@ void FormView::OnFormEvent(FormEvent e) {
             // The control that had the focus may have gone; the keyboard keeps a place.
             QWidget* has = focusWidget();
             if (isActiveWindow() && (!has || !has->isEnabled() || !has->isVisible()))
-                if (QWidget* first = FirstFocus()) first->setFocus(Qt::TabFocusReason);
+                if (QWidget* first = StartFocus()) first->setFocus(Qt::TabFocusReason);
             break;
         }
         case FormEvent::Raise:

@@ -5,14 +5,17 @@
 //
 // The keyboard works as in a Windows dialog, for every window alike: each show puts the focus
 // on the first control of the window's tab order (the order the controls were made in, unless
-// the view sets another with setTabOrder) with its focus frame in sight, and Enter presses the
-// button that has the focus. A view that wants another control first names it in
-// InitialFocus, or gives it the focus itself in Refresh or showEvent. An active window never
-// leaves the keyboard without a place: when its focused control goes (a button enabled late,
-// the only one), when a box over it closes, or when the program's active window hides and it
-// is next, the first control of its tab order takes the focus.
+// the view sets another with setTabOrder) with its focus frame in sight, Enter presses the
+// button that has the focus (else the view's DefaultButton) and Escape runs the view's
+// EscapePressed. A view that wants another control first names it in InitialFocus, or gives
+// it the focus itself in Refresh or showEvent. An active window never leaves the keyboard
+// without a place: when its focused control goes (a button enabled late, the only one), when a
+// box over it closes, or when the program's active window hides and it is next, the control
+// it starts with (InitialFocus, else the first of its tab order) takes the focus.
 
 #include <QWidget>
+
+class QPushButton;
 
 #include "platform/ui/Form.h"
 
@@ -26,6 +29,8 @@ public:
 
     // The first enabled, visible control of the tab order; null when no control takes the focus.
     QWidget* FirstFocus();
+    // The control the window starts with: InitialFocus, else FirstFocus.
+    QWidget* StartFocus();
     // Activates the window and, unless a control of it has the focus already, gives the focus to
     // the first control of the tab order, its focus frame in sight.
     void TakeFocus();
@@ -38,6 +43,12 @@ protected:
     virtual void Refresh() {}
     // The control that takes the focus at each show, when not the first one of the tab order.
     virtual QWidget* InitialFocus() { return nullptr; }
+    // The button Enter presses while the focus is on no button; null: none.
+    virtual QPushButton* DefaultButton() { return nullptr; }
+    // Escape was pressed and no control took it.
+    virtual void EscapePressed() {}
+    // The operator closes the window (close box, the window manager's close key).
+    virtual void CloseBox();
     // Runs a handler of the model under the loop's top-level error handler.
     void Invoke(const std::function<void()>& handler);
 

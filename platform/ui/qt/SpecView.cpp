@@ -90,7 +90,9 @@ SpecView::SpecView(Form& form, const FormSpec& spec, FormBinding binding, QWidge
 
     // The operator moving the focus (mouse, Tab) is told to the model.
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!now || !binding_.OnFocusEntered || now->window() != this) return;
+        if (!now || now->window() != this) return;
+        ShowDefaultButton();
+        if (!binding_.OnFocusEntered) return;
         for (const Made& m : made_) {
             const bool hit = m.widget == now || (m.items && m.widget->isAncestorOf(now));
             if (!hit) continue;
@@ -415,6 +417,7 @@ void SpecView::Refresh() {
     // While the model waits, nothing here takes input.
     if (binding_.Enabled) setEnabled(binding_.Enabled());
     ApplyFocusRequest();
+    ShowDefaultButton();
 }
 
 void SpecView::ApplyFocusRequest() {
@@ -435,9 +438,42 @@ void SpecView::ApplyFocusRequest() {
 }
 
 QWidget* SpecView::InitialFocus() {
-    if (!binding_.InitialFocus) return nullptr;
-    QWidget* w = Control(binding_.InitialFocus());
-    return w && w->isEnabled() && w->isVisibleTo(this) ? w : nullptr;
+    // The model's choice, when it makes one, else the table's.
+    for (const std::string& name :
+         {binding_.InitialFocus ? binding_.InitialFocus() : std::string(), std::string(spec_.keys.focus)}) {
+        QWidget* w = name.empty() ? nullptr : Control(name);
+        if (w && w->isEnabled() && w->isVisibleTo(this)) return w;
+    }
+    return nullptr;
+}
+
+QPushButton* SpecView::UsableButton(const char* name) const {
+    auto* b = *name ? Control<QPushButton>(name) : nullptr;
+    return b && b->isEnabled() && b->isVisibleTo(this) ? b : nullptr;
+}
+
+QPushButton* SpecView::DefaultButton() { return UsableButton(spec_.keys.defaultButton); }
+
+void SpecView::EscapePressed() {
+    if (QPushButton* cancel = UsableButton(spec_.keys.cancelButton)) {
+        cancel->click();
+        return;
+    }
+    if (spec_.keys.escapeCloses) CloseBox();
+}
+
+void SpecView::CloseBox() {
+    if (binding_.OnCloseBox)
+        Invoke(binding_.OnCloseBox);
+    else
+        FormView::CloseBox();
+}
+
+void SpecView::ShowDefaultButton() {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* enter = focused && isAncestorOf(focused) ? focused : DefaultButton();
+    for (const Made& m : made_)
+        if (auto* b = qobject_cast<QPushButton*>(m.widget); b && b->isDefault() != (b == enter)) b->setDefault(b == enter);
 }
 
 bool SpecView::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,7 @@
 #include "platform/ui/qt/FormView.h"
 
 class QAbstractButton;
+class QPushButton;
 class QButtonGroup;
 
 class SpecView : public FormView {
@@ -35,6 +36,9 @@ public:
 protected:
     void Refresh() override;
     QWidget* InitialFocus() override;
+    QPushButton* DefaultButton() override;
+    void EscapePressed() override;
+    void CloseBox() override;
     // The picture of that name, at that size; an empty one when the view has none.
     virtual QPixmap Picture(const std::string& name, QSize size) { return {}; }
 
@@ -59,6 +63,10 @@ private:
     void SetItems(Made& m, const std::vector<std::string>& items);
     void ShowPicture(Made& m, const std::string& name);
     void ApplyFocusRequest();
+    // Draws the button Enter presses as the default one.
+    void ShowDefaultButton();
+    // The named button, when it can be pressed.
+    QPushButton* UsableButton(const char* name) const;
     void Centre();
 
     const FormSpec& spec_;

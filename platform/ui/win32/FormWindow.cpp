@@ -121,6 +121,16 @@ HFONT MakeFont(const std::wstring& face, int pixels, bool fixedPitch) {
                          face.c_str());
 }
 
+// The scale the system keeps for the window (its monitor's, for a program aware of each
+// monitor's); fallback where the system cannot tell (before Windows 10).
+int WindowDpi(HWND window, int fallback) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const int dpi = getDpi ? static_cast<int>(getDpi(window)) : 0;
+    return dpi > 0 ? dpi : (fallback > 0 ? fallback : 96);
+}
+
 // Radio buttons after the first of their group carry no WS_GROUP, so arrows move among them.
 DWORD BaseStyle(const ControlSpec& c, bool firstOfGroup = true) {
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (firstOfGroup ? WS_GROUP : 0);
@@ -177,6 +187,8 @@ struct FormWindow::Item {
     std::string labelText;
     HFONT font = nullptr;      // null: the window's font
     WNDPROC editProc = nullptr;
+    bool placedByView = false; // a label the window's own code put elsewhere (ShowLabel)
+    Rect viewPlace;
 };
 
 namespace {
@@ -346,6 +358,12 @@ void FormWindow::MakeFonts() {
 
 void FormWindow::PlaceLabel(Item& item) {
     const ControlSpec& c = *item.spec;
+    // Where the window's own code put it stays its place, at every scale.
+    if (item.placedByView) {
+        const Rect& p = item.viewPlace;
+        ::MoveWindow(item.hwnd, Scale(p.left), Scale(p.top), Scale(p.width), Scale(p.height), TRUE);
+        return;
+    }
     int left = c.place.left, top = c.place.top;
     if (const ControlSpec* parent = *c.parent ? spec_.Find(c.parent) : nullptr) {
         left += parent->place.left;
@@ -444,6 +462,23 @@ FormWindow::Item* FormWindow::ItemOf(HWND__* hwnd) {
 
 void FormWindow::Invoke(const std::function<void()>& handler) { form_.Loop().Invoke(handler); }
 
+void FormWindow::CloseBox() {
+    // The model decides; it hides the window when the close is allowed.
+    if (binding_.OnCloseBox)
+        Invoke(binding_.OnCloseBox);
+    else
+        Invoke([this] { form_.Close(); });
+}
+
+void FormWindow::Escape() {
+    HWND cancel = *spec_.keys.cancelButton ? Control(spec_.keys.cancelButton) : nullptr;
+    if (cancel && ::IsWindowEnabled(cancel) && ::IsWindowVisible(cancel)) {
+        if (Item* item = ItemOf(cancel); item && item->binding && item->binding->OnClick) Invoke(item->binding->OnClick);
+        return;
+    }
+    if (spec_.keys.escapeCloses) CloseBox();
+}
+
 // ---- model to view
 
 void FormWindow::Refresh() {
@@ -485,7 +520,9 @@ void FormWindow::ShowLabel(const std::string& name, const std::string& text, Rec
     ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&before), 2);
     item.labelText = text;
     if (!item.ownerDrawn) ::SetWindowTextW(item.hwnd, W(text).c_str());
-    ::MoveWindow(item.hwnd, Scale(place.left), Scale(place.top), Scale(place.width), Scale(place.height), TRUE);
+    item.placedByView = true;
+    item.viewPlace = place;
+    PlaceLabel(item);
     ::InvalidateRect(window_, &before, TRUE);
     ::InvalidateRect(item.hwnd, nullptr, TRUE);
 }
@@ -652,11 +689,21 @@ void FormWindow::SetFocusTo(HWND__* control, bool selectAll) {
     ShowDefaultButton(control);
 }
 
+HWND__* FormWindow::EnterButton(HWND__* focus) const {
+    auto usable = [](HWND h) { return h && ::IsWindowEnabled(h) && ::IsWindowVisible(h); };
+    for (const auto& item : items_)
+        if (item->hwnd == focus && item->spec->kind == ControlKind::Button) return usable(focus) ? focus : nullptr;
+    HWND def = *spec_.keys.defaultButton ? Control(spec_.keys.defaultButton) : nullptr;
+    return usable(def) ? def : nullptr;
+}
+
 void FormWindow::ShowDefaultButton(HWND__* focus) {
-    // As in a dialog, the focused push button is drawn as the one Enter presses.
+    // As in a dialog, the button Enter presses is drawn as the default one: the focused push
+    // button, else the window's default button.
+    HWND enter = EnterButton(focus);
     for (auto& item : items_) {
         if (item->spec->kind != ControlKind::Button) continue;
-        const bool def = item->hwnd == focus;
+        const bool def = item->hwnd == enter;
         const bool isDef = (::GetWindowLongPtrW(item->hwnd, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
         if (def != isDef) ::SendMessageW(item->hwnd, BM_SETSTYLE, def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
@@ -666,9 +713,13 @@ void FormWindow::FocusFirst() {
     // The focus frame shows from the start, as after a Tab.
     ::SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
     HWND chosen = nullptr;
-    if (binding_.InitialFocus) {
-        HWND h = Control(binding_.InitialFocus());
-        if (h && ::IsWindowEnabled(h) && ::IsWindowVisible(h)) chosen = h;
+    for (const std::string& name : {binding_.InitialFocus ? binding_.InitialFocus() : std::string(),
+                                    std::string(spec_.keys.focus)}) {
+        HWND h = name.empty() ? nullptr : Control(name);
+        if (h && ::IsWindowEnabled(h) && ::IsWindowVisible(h)) {
+            chosen = h;
+            break;
+        }
     }
     // The order of the child windows is the tab order.
     for (HWND h = ::GetWindow(window_, GW_CHILD); h && !chosen; h = ::GetWindow(h, GW_HWNDNEXT))
@@ -892,19 +943,21 @@ std::intptr_t FormWindow::EditMessage(HWND__* edit, unsigned msg, std::uintptr_t
 std::intptr_t FormWindow::WindowMessage(unsigned msg, std::uintptr_t wp, std::intptr_t lp) {
     switch (msg) {
         case WM_COMMAND:
+            // Escape, as the loop's dialog keys tell it (no control of the window has IDCANCEL).
+            if (LOWORD(wp) == IDCANCEL && lp == 0) {
+                Escape();
+                return 0;
+            }
             Command(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
             return 0;
         case WM_CLOSE:
-            // The model decides; it hides the window when the close is allowed.
-            Invoke([this] { form_.Close(); });
+            CloseBox();
             return 0;
         case DM_GETDEFID: {
-            // Enter presses the button that has the focus, as in a dialog.
-            HWND focus = ::GetFocus();
-            Item* item = focus ? ItemOf(focus) : nullptr;
-            if (item && item->spec->kind == ControlKind::Button && ::IsWindowEnabled(focus))
-                return MAKELONG(item->id, DC_HASDEFID);
-            return 0;
+            // Enter presses the button that has the focus, else the window's default button.
+            HWND enter = EnterButton(::GetFocus());
+            Item* item = enter ? ItemOf(enter) : nullptr;
+            return item ? MAKELONG(item->id, DC_HASDEFID) : 0;
         }
         case WM_DRAWITEM:
             DrawItem(reinterpret_cast<void*>(lp));
@@ -953,12 +1006,18 @@ std::intptr_t FormWindow::WindowMessage(unsigned msg, std::uintptr_t wp, std::in
             }
             break;
         case WM_DPICHANGED: {
-            dpi_ = HIWORD(wp);
+            // The window's own scale, as the system keeps it, and the place the system suggests.
+            dpi_ = WindowDpi(window_, HIWORD(wp));
             auto* suggested = reinterpret_cast<RECT*>(lp);
             ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                            suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
             MakeFonts();
             Layout();
+            // What the window's own code fitted to the old font is fitted again.
+            updating_ = true;
+            if (afterRefresh_) afterRefresh_();
+            updating_ = false;
+            ::InvalidateRect(window_, nullptr, TRUE);
             return 0;
         }
         case WM_DESTROY:

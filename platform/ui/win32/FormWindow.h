@@ -66,6 +66,11 @@ private:
     void Command(unsigned id, unsigned code, HWND__* from);
     void SetFocusTo(HWND__* control, bool selectAll);
     void ShowDefaultButton(HWND__* focus);
+    // The button Enter presses with the focus there: that one, when it is a button; else the
+    // window's default button. Null when none can be pressed.
+    HWND__* EnterButton(HWND__* focus) const;
+    void Escape();
+    void CloseBox();
     void UpdateRadioStops(Item& group);
     void DrawItem(void* drawItem);
     std::vector<std::wstring> LabelLines(Item& item, HDC__* dc, const std::string& text, int widthPx, int& pitch);

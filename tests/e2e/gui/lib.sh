@@ -33,6 +33,9 @@
 #   gui_shot TITLE FILE           saves a picture of the window (needs xwd and netpbm)
 #   gui_fail TEXT                 ends the scenario with TEXT and the report
 #   gui_expect_focus TITLE        fails unless the window TITLE has the keyboard focus
+#   gui_path PATH                 prints PATH as the program takes it (the Windows program
+#                                 under Wine: its Z:\ form)
+#   GUI_SYSTEM                    linux, or wine for the Windows program (tests/e2e/wine_gui)
 #
 # The walk through the wizard that most scenarios share:
 #   gui_start_router SCENARIO     starts the build's simulated router (tools/routersim beside
@@ -52,6 +55,10 @@
 #                                 package by default), through the connection window with the
 #                                 router's address and the login with its password, and waits
 #                                 for the status window
+#   gui_keys_to_connection ARGS...  as gui_walk_to_connection, with Enter alone: each window
+#                                 must open with its next step under the keyboard
+#   gui_keys_to_status [PACKAGE]  as gui_walk_to_status, with the keyboard alone: the address
+#                                 typed as soon as the connection window shows
 #
 # Needs Xvfb and xdotool (scripts/bootstrap installs both). No window manager runs: windows
 # stand where the program puts them, and the program itself hands the keyboard focus on.
@@ -72,6 +79,8 @@ GUI_AGAIN_ERR=
 GUI_ROUTER_PID=
 GUI_TELNET_PORT=
 GUI_TFTP_PORT=
+GUI_SYSTEM=${GUI_SYSTEM:-linux}
+GUI_ROUTERSIM=${GUI_ROUTERSIM-$(dirname "$GUI_PROGRAM")/tools/routersim/routersim}
 
 _gui_cleanup() {
     if [ -n "$GUI_PID" ] && kill -0 "$GUI_PID" 2>/dev/null; then
@@ -276,9 +285,13 @@ gui_expect_focus() {
     [ "$has" = "$1" ] || gui_fail "'$has' has the focus, not '$1'"
 }
 
-gui_start_router() {
-    local routersim
-    routersim="$(dirname "$GUI_PROGRAM")/tools/routersim/routersim"
+gui_path() {
+    realpath -m "$1"
+}
+
+gui_start_router() { _gui_start_router "$@"; }
+_gui_start_router() {
+    local routersim=$GUI_ROUTERSIM
     [ -x "$routersim" ] || gui_fail "no simulated router at $routersim"
     mkdir -p "$GUI_WORK/flash"
     # High ports, no privileges; another test may hold the ones picked, so a few tries.
@@ -324,8 +337,27 @@ gui_log_in() {
 gui_walk_to_status() {
     [ -n "$GUI_ROUTER_PID" ] || gui_fail "gui_walk_to_status needs the router of gui_start_router"
     gui_walk_to_connection --telnet-port "$GUI_TELNET_PORT" --tftp-port "$GUI_TFTP_PORT" \
-        "${1:-$GUI_SOURCE/examples/package/vx500-240.ini}"
+        "$(gui_path "${1:-$GUI_SOURCE/examples/package/vx500-240.ini}")"
     gui_enter_address 127.0.0.2
     gui_log_in friend
+    GUI_WAIT=60 gui_wait_window インストール状況
+}
+
+gui_keys_to_connection() {
+    gui_start "$@"
+    gui_wait_window 製品の選択
+    gui_key Return
+    gui_wait_window インストール内容
+    gui_key Return
+    gui_wait_window インストール方法の選択
+}
+
+gui_keys_to_status() {
+    [ -n "$GUI_ROUTER_PID" ] || gui_fail "gui_keys_to_status needs the router of gui_start_router"
+    gui_keys_to_connection --telnet-port "$GUI_TELNET_PORT" --tftp-port "$GUI_TFTP_PORT" \
+        "$(gui_path "${1:-$GUI_SOURCE/examples/package/vx500-240.ini}")"
+    gui_type 127.0.0.2
+    gui_key Return
+    GUI_WAIT=60 gui_log_in friend
     GUI_WAIT=60 gui_wait_window インストール状況
 }

@@ -17,6 +17,10 @@
 #                                 stderr is GUI_WORK/routersim.err
 #   WINE_GUI_EXE                  the program started by gui_start; a scenario may point it
 #                                 at another copy (the installed one) before gui_start
+# and, for the Linux helpers, gui_path gives the Windows form, gui_start_router (and so
+# gui_walk_to_status, gui_keys_to_status) starts that router, and GUI_SYSTEM is wine. A scenario
+# the same on both programs is written once, in tests/e2e/gui, and its file here only sources
+# it: its own lib.sh (beside $0) is then this one.
 #
 # The windows' places are the Linux ones (buttons.tsv): both views build the same window
 # descriptions, client area for client area. Wine's windows on a display without a window
@@ -31,13 +35,16 @@ WINE_GUI_ROUTERSIM=${5:-}
 WINE_GUI_COVER=${6:-}
 export WINE_GUI_RUN WINE_GUI_PREFIX WINE_GUI_EXE
 _wine_gui_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+GUI_SYSTEM=wine
+GUI_ROUTERSIM=$WINE_GUI_ROUTERSIM
 set -- "$_wine_gui_dir/program.sh" "$4"
 # shellcheck source=../gui/lib.sh
 . "$_wine_gui_dir/../gui/lib.sh"
 
-wine_gui_path() {
+gui_path() {
     printf 'Z:%s' "$(realpath -m "$1")" | tr / '\\'
 }
+wine_gui_path() { gui_path "$1"; }
 
 wine_gui_need_routersim() {
     if [ -z "$WINE_GUI_ROUTERSIM" ] || [ ! -x "$WINE_GUI_ROUTERSIM" ]; then
@@ -47,36 +54,12 @@ wine_gui_need_routersim() {
     fi
 }
 
-_wine_gui_sim_pid=
-_wine_gui_cleanup() {
-    if [ -n "$_wine_gui_sim_pid" ]; then
-        kill "$_wine_gui_sim_pid" 2>/dev/null
-        wait "$_wine_gui_sim_pid" 2>/dev/null
-    fi
-    _gui_cleanup
-}
-trap _wine_gui_cleanup EXIT
+_wine_gui_cleanup() { _gui_cleanup; }
 
-wine_gui_start_router() {
+gui_start_router() {
     wine_gui_need_routersim
-    local attempt
-    mkdir -p "$GUI_WORK/flash"
-    # High ports, no privileges: the router's telnet port, and the port the program serves TFTP on.
-    for attempt in 1 2 3 4 5; do
-        WINE_GUI_TELNET_PORT=$((20000 + RANDOM % 20000))
-        WINE_GUI_TFTP_PORT=$((WINE_GUI_TELNET_PORT + 1))
-        "$WINE_GUI_ROUTERSIM" --scenario "$1" --listen "127.0.0.2:$WINE_GUI_TELNET_PORT" \
-            --tftp-port "$WINE_GUI_TFTP_PORT" --tftp-server 127.0.0.1 --flash-dir "$GUI_WORK/flash" \
-            2>"$GUI_WORK/routersim.err" &
-        _wine_gui_sim_pid=$!
-        for _ in $(seq 50); do
-            grep -q "listening on" "$GUI_WORK/routersim.err" 2>/dev/null && return 0
-            kill -0 "$_wine_gui_sim_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$_wine_gui_sim_pid" 2>/dev/null
-        wait "$_wine_gui_sim_pid" 2>/dev/null
-        _wine_gui_sim_pid=
-    done
-    gui_fail "the simulated router did not start: $(cat "$GUI_WORK/routersim.err")"
+    _gui_start_router "$@"
+    WINE_GUI_TELNET_PORT=$GUI_TELNET_PORT
+    WINE_GUI_TFTP_PORT=$GUI_TFTP_PORT
 }
+wine_gui_start_router() { gui_start_router "$@"; }

@@ -1,5 +1,6 @@
 // The keyboard in every window as on Windows: the focus on show follows the tab order with its
-// frame in sight, Enter presses the focused button, the focus comes back after a box, and a
+// frame in sight (or goes where the window's description says), Enter presses the focused
+// button (else the default one), Escape the cancel one, the focus comes back after a box, and a
 // raise request brings an open box forward rather than hiding it.
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/qt/FormView.h"
 #include "platform/ui/qt/QtDialogs.h"
+#include "platform/ui/qt/SpecView.h"
 
 namespace {
 
@@ -139,6 +141,85 @@ TEST(FormViewKeys, EnterPressesTheFocusedButton) {
     w.view.buttons[1]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.view.buttons[1], Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(w.view.clicks[0] + w.view.clicks[1] + w.view.clicks[2], 2);
+}
+
+// A window as its description gives it: two edits, OK and Cancel, the keys named by the table.
+struct Described {
+    static const FormSpec& Spec(bool withCancel) {
+        using namespace layout;
+        static const FormSpec base("TDescribed", "Described", 300, 80,
+                                   {
+                                       Edit("eFirst", {10, 10, 100, 20}).Tab(0),
+                                       Edit("eSecond", {120, 10, 100, 20}).Tab(1),
+                                       Button("bOK", {10, 40, 80, 23}, "OK").Tab(2),
+                                       Button("bCancel", {100, 40, 80, 23}, "Cancel").Tab(3),
+                                   });
+        static const FormSpec cancels = base.Keys({.focus = "eSecond", .defaultButton = "bOK", .cancelButton = "bCancel"});
+        static const FormSpec closes = base.Keys({.defaultButton = "bOK", .escapeCloses = true});
+        return withCancel ? cancels : closes;
+    }
+    explicit Described(bool withCancel) : view(form, Spec(withCancel), Binding()) { form.SetCaption("Described"); }
+    FormBinding Binding() {
+        FormBinding b;
+        b["bOK"].OnClick = [this] { ++ok; };
+        b["bCancel"].OnClick = [this] { ++cancel; };
+        b["bCancel"].Enabled = [this] { return cancelEnabled; };
+        b.OnCloseBox = [this] { ++closeBox; };
+        return b;
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    QtLoop loop;
+    Form form{loop, "TDescribed"};
+    int ok = 0, cancel = 0, closeBox = 0;
+    bool cancelEnabled = true;
+    SpecView view;
+};
+
+TEST(FormViewKeys, TheDescriptionNamesTheFocusAndTheButtonsEnterAndEscapePress) {
+    Described d(true);
+    d.form.Show();
+    d.Settle();
+    auto* second = d.view.Control<QLineEdit>("eSecond");
+    auto* ok = d.view.Control<QPushButton>("bOK");
+    auto* cancel = d.view.Control<QPushButton>("bCancel");
+    ASSERT_EQ(d.view.focusWidget(), second);
+    EXPECT_TRUE(ok->isDefault()) << "drawn as the button Enter presses";
+    // Enter in an edit presses the default button; on another button, that one.
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_EQ(d.ok, 1);
+    cancel->setFocus(Qt::TabFocusReason);
+    d.Settle();
+    EXPECT_FALSE(ok->isDefault());
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_EQ(d.cancel, 1);
+    EXPECT_EQ(d.ok, 1);
+    // Escape presses Cancel wherever the focus is; a disabled Cancel is not pressed, and this
+    // window does not close by Escape.
+    QTest::keyClick(second, Qt::Key_Escape);
+    EXPECT_EQ(d.cancel, 2);
+    d.cancelEnabled = false;
+    d.form.Changed();
+    d.Settle();
+    QTest::keyClick(d.view.focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(d.cancel, 2);
+    EXPECT_EQ(d.closeBox, 0);
+    // The close box goes to the binding, not to the form.
+    d.view.close();
+    d.Settle();
+    EXPECT_EQ(d.closeBox, 1);
+    EXPECT_TRUE(d.form.Visible());
+
+    // Without a cancel button and with escapeCloses, Escape is the close box; the focus starts
+    // on the first stop of the tab order.
+    Described c(false);
+    c.form.Show();
+    c.Settle();
+    ASSERT_EQ(c.view.focusWidget(), c.view.Control("eFirst"));
+    QTest::keyClick(c.view.focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(c.closeBox, 1);
+    EXPECT_EQ(c.cancel, 0);
 }
 
 TEST(FormViewKeys, TheFocusComesBackToTheWindowThatOpenedABox) {

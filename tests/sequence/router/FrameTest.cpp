@@ -75,6 +75,38 @@ TEST_P(Frame, ClosingDuringTheRunAsksWhileTheSequenceGoesOn) {
     EXPECT_EQ(h.main.statusLog, h.status.StatusText());
 }
 
+// The wait window holds the keyboard while the router prepares its flash: its close (close
+// box, Alt+F4, Escape) is the status window's, which asks; No leaves the wait as it was.
+TEST_P(Frame, ClosingTheWaitWindowAsksAndTheWaitGoesOn) {
+    Harness h(GetParam(), "[flash]\ncompaction_run = 45\n");
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.RunUntil([&] { return h.compaction.Visible() && h.status.Timer4.Interval() == 10000; }));
+    const bool estimateTaken = h.status.Ctx.EstimateTaken;
+    h.op.Answer(MsgResult::No);
+    h.loop.Invoke([&] { h.compaction.CloseBoxClick(); });
+    ASSERT_EQ(h.op.Boxes().size(), 1u);
+    EXPECT_EQ(h.op.Boxes()[0].text, "終了してもよろしいですか？");
+    EXPECT_TRUE(h.compaction.Visible());
+    EXPECT_TRUE(h.status.Visible());
+    EXPECT_TRUE(h.status.Timer4.Enabled());
+    EXPECT_EQ(h.status.Timer4.Interval(), 10000);
+    EXPECT_EQ(h.status.Ctx.EstimateTaken, estimateTaken);
+
+    // The wait ends as the router's flash becomes idle, with the one window it opened.
+    ASSERT_TRUE(h.RunUntilState(stDeleteFiles));
+    EXPECT_EQ(h.waitShown.size(), 1u);
+    EXPECT_EQ(h.waitHiddenAt.size(), 1u);
+    EXPECT_FALSE(h.main.closed);
+
+    // Yes ends the program from the wait window of the compaction after the deletions.
+    ASSERT_TRUE(h.RunUntil([&] { return h.compaction.Visible(); }));
+    h.op.Answer(MsgResult::Yes);
+    h.loop.Invoke([&] { h.compaction.CloseBoxClick(); });
+    EXPECT_TRUE(h.main.closed);
+    EXPECT_FALSE(h.status.Visible());
+    EXPECT_FALSE(h.main.errorExit);
+}
+
 TEST_P(Frame, AfterARefusalTheExitButtonClosesTheChannelAndAsksAgain) {
     Harness h(GetParam(), "");
     h.plan.version = "2.1.9";
