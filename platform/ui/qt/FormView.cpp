@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <vector>
@@ -128,7 +129,11 @@ void FormView::FocusFirst() {
     // A control the view gave the focus itself while it showed keeps it.
     if (!chosen && focusWidget() && isAncestorOf(focusWidget())) return;
     if (!chosen) chosen = FirstFocus();
-    if (chosen) chosen->setFocus(Qt::TabFocusReason);
+    if (!chosen) return;
+    chosen->setFocus(Qt::TabFocusReason);
+    // An edit is entered as by Tab, its text selected, so that what is typed replaces it; the
+    // edit would do so itself only if the window were active already.
+    if (auto* edit = qobject_cast<QLineEdit*>(chosen)) edit->selectAll();
 }
 
 void FormView::OnFormEvent(FormEvent e) {

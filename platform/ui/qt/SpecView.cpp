@@ -339,6 +339,12 @@ void SpecView::RefreshControl(Made& m) {
                 checked->setChecked(false);
                 m.items->setExclusive(true);
             }
+            // The group is one stop of the tab order, as on Windows: its checked button (the
+            // first when none is); the arrows move among the buttons.
+            const QList<QAbstractButton*> buttons = m.items->buttons();
+            QAbstractButton* stop = m.items->checkedButton();
+            if (!stop && !buttons.isEmpty()) stop = buttons.front();
+            for (QAbstractButton* item : buttons) item->setFocusPolicy(item == stop ? Qt::StrongFocus : Qt::ClickFocus);
             break;
         }
         case ControlKind::Memo: {

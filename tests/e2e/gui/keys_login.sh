@@ -2,7 +2,8 @@
 # the password field, so that a password typed at once is sent with Enter; after a wrong one the
 # focus is in the user name field and Tab selects the password; the right one opens the status
 # window, where Escape (終了 is disabled while the install runs) asks the exit question: No lets
-# the install go on, Yes ends the program with its status log.
+# the install go on, Yes ends the program (while the router's file lists are read, the status
+# window holds no text yet: no log is written).
 . "$(dirname "$0")/lib.sh"
 
 gui_start_router "$GUI_SOURCE/examples/router/normal.ini"
@@ -26,6 +27,5 @@ gui_expect_focus インストール状況
 gui_key Escape
 gui_answer_box 確認 y
 gui_expect_exit 0
-ls "$GUI_WORK"/[0-9]*_[0-9]*.log >/dev/null 2>&1 || gui_fail "no status log was written"
 [ -e "$GUI_WORK/debug.log" ] && gui_fail "a debug log was written although nothing failed"
 echo "logged in with the keys alone; Escape asked the exit question while the install ran"

@@ -243,14 +243,19 @@ gui_focused_title() {
 }
 
 # xwininfo lists the root's children in stacking order, the topmost first.
-gui_top_title() {
-    local w name
+_gui_top_window() {
+    local w
     for w in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ { print $1 }'); do
         [ "$(xwininfo -id "$w" 2>/dev/null | awk '/Map State:/ { print $3 }')" = IsViewable ] || continue
-        name=$(xdotool getwindowname "$w" 2>/dev/null)
-        [ -n "$name" ] && { echo "$name"; return 0; }
+        [ -n "$(xdotool getwindowname "$w" 2>/dev/null)" ] && { echo "$w"; return 0; }
     done
     return 1
+}
+
+gui_top_title() {
+    local w
+    w=$(_gui_top_window) || return 1
+    xdotool getwindowname "$w" 2>/dev/null
 }
 
 gui_answer_box() {

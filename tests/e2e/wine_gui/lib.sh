@@ -56,6 +56,30 @@ wine_gui_need_routersim() {
 
 _wine_gui_cleanup() { _gui_cleanup; }
 
+# No window manager runs to give the X keyboard focus to the window Wine activates: the keys go
+# to the program's topmost window, which Wine raised as it activated it, as Windows would send
+# them to the foreground window; Wine hands them on to the control it has given the focus. So
+# the window that has the keyboard is the topmost one.
+_wine_gui_keyboard_to_top() {
+    local w
+    w=$(_gui_top_window) || return 0
+    xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null
+}
+
+gui_key() {
+    _wine_gui_keyboard_to_top
+    xdotool key --delay 80 "$@" || gui_fail "cannot press $*"
+    sleep 0.2
+}
+
+gui_type() {
+    _wine_gui_keyboard_to_top
+    xdotool type --delay 40 -- "$1" || gui_fail "cannot type $1"
+    sleep 0.2
+}
+
+gui_focused_title() { gui_top_title; }
+
 gui_start_router() {
     wine_gui_need_routersim
     _gui_start_router "$@"

@@ -78,8 +78,11 @@ TEST_P(Frame, ClosingDuringTheRunAsksWhileTheSequenceGoesOn) {
 // The wait window holds the keyboard while the router prepares its flash: its close (close
 // box, Alt+F4, Escape) is the status window's, which asks; No leaves the wait as it was.
 TEST_P(Frame, ClosingTheWaitWindowAsksAndTheWaitGoesOn) {
-    Harness h(GetParam(), "[flash]\ncompaction_run = 45\n");
+    Harness h(GetParam(), "[flash]\nfiles = old.rez:100, old.hlp:20\ncompaction_run = 45\n");
     ASSERT_TRUE(h.Start());
+    // The router's flash is busy when the sequence first looks.
+    ASSERT_TRUE(h.RunUntilState(stFileCheck));
+    h.router.StartCompaction();
     ASSERT_TRUE(h.RunUntil([&] { return h.compaction.Visible() && h.status.Timer4.Interval() == 10000; }));
     const bool estimateTaken = h.status.Ctx.EstimateTaken;
     h.op.Answer(MsgResult::No);
