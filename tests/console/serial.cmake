@@ -7,8 +7,7 @@ if(NOT WIN32)
   target_link_libraries(console_serial_tests PRIVATE mv_console GTest::gmock GTest::gtest_main)
   target_include_directories(console_serial_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/console
                                                           ${CMAKE_CURRENT_SOURCE_DIR}/transport/serial)
-  gtest_discover_tests(console_serial_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS threads TIMEOUT 120)
+  morvane_discover_tests(console_serial_tests PROPERTIES LABELS threads TIMEOUT 120)
 endif()
 
 # The channel and the login against the simulated router, where the tools are built.
@@ -20,7 +19,6 @@ if(TARGET mv_routersim)
     target_include_directories(console_router_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/console
                                                             ${CMAKE_CURRENT_SOURCE_DIR}/transport/serial)
     target_compile_definitions(console_router_tests PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(console_router_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS threads TIMEOUT 180)
+    morvane_discover_tests(console_router_tests PROPERTIES LABELS threads TIMEOUT 180)
   endif()
 endif()

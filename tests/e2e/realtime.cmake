@@ -13,7 +13,6 @@ if(TARGET routersim AND NOT WIN32)
       target_compile_definitions(e2e_realtime_tests PRIVATE MORVANE_CLI_PROGRAM="$<TARGET_FILE:morvane-cli>")
       add_dependencies(e2e_realtime_tests morvane-cli)
     endif()
-    gtest_discover_tests(e2e_realtime_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS realtime TIMEOUT 600)
+    morvane_discover_tests(e2e_realtime_tests PROPERTIES LABELS realtime TIMEOUT 600)
   endif()
 endif()

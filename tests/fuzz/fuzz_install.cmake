@@ -1,3 +1,3 @@
 set(MORVANE_FUZZ_LIBS_install mv_sequence mv_console mv_transport mv_platform)
-# A whole install takes tens of milliseconds under the sanitizers: a short run by time.
-set(MORVANE_FUZZ_RUN_install -max_total_time=20)
+# A whole install takes tens of milliseconds under the sanitizers: fewer runs than the others.
+set(MORVANE_FUZZ_RUN_install -runs=600)

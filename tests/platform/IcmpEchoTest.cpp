@@ -14,12 +14,17 @@
 
 namespace {
 
+// Loopback answers at once; the bounds are for a machine too busy to run the system's echo
+// (under Wine, a helper process) in good time, and cost nothing when the answer comes.
+constexpr int kEchoTimeoutMs = 30000;
+constexpr int kWaitMs = kEchoTimeoutMs + 30000;
+
 std::optional<EchoResult> EchoOnce(PollLoop& loop, IcmpEcho& echo, const std::string& address) {
     std::optional<EchoResult> got;
-    echo.Send(address, 5000, [&](const EchoResult& r) { got = r; });
+    echo.Send(address, kEchoTimeoutMs, [&](const EchoResult& r) { got = r; });
     EXPECT_FALSE(got) << "the outcome comes from the loop";
     bool expired = false;
-    const auto timer = loop.AddTimer(loop.Now() + 6000, [&] { expired = true; });
+    const auto timer = loop.AddTimer(loop.Now() + kWaitMs, [&] { expired = true; });
     loop.RunUntil([&] { return got.has_value() || expired; });
     loop.CancelTimer(timer);
     return got;
@@ -80,7 +85,7 @@ TEST(IcmpEcho, ATextThatIsNoAddressIsAnErrorFromTheLoopAndCancelDropsTheAnswer) 
     EXPECT_EQ(got->outcome, EchoOutcome::Error);
 
     bool called = false;
-    echo->Send("127.0.0.1", 5000, [&](const EchoResult&) { called = true; });
+    echo->Send("127.0.0.1", kEchoTimeoutMs, [&](const EchoResult&) { called = true; });
     echo->Cancel();
     bool expired = false;
     loop.AddTimer(loop.Now() + 200, [&] { expired = true; });

@@ -7,7 +7,6 @@ if(TARGET mv_routersim)
     target_link_libraries(sequence_router_tests PRIVATE mv_sequence mv_routersim GTest::gmock GTest::gtest_main)
     target_include_directories(sequence_router_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/sequence)
     target_compile_definitions(sequence_router_tests PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(sequence_router_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS threads TIMEOUT 300)
+    morvane_discover_tests(sequence_router_tests PROPERTIES LABELS threads TIMEOUT 300)
   endif()
 endif()

@@ -6,8 +6,7 @@ if(NOT WIN32)
   target_link_libraries(serial_tests PRIVATE mv_transport GTest::gmock GTest::gtest_main)
   target_compile_definitions(serial_tests PRIVATE MORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                   MORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(serial_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS threads TIMEOUT 120)
+  morvane_discover_tests(serial_tests PROPERTIES LABELS threads TIMEOUT 120)
 endif()
 
 # The component against the simulated router's serial console, where the tools are built
@@ -17,6 +16,5 @@ if(TARGET mv_routersim AND NOT WIN32)
   add_executable(serial_router_tests ${serial_router_srcs})
   target_link_libraries(serial_router_tests PRIVATE mv_transport mv_routersim GTest::gmock GTest::gtest_main)
   target_include_directories(serial_router_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/transport/serial)
-  gtest_discover_tests(serial_router_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS threads TIMEOUT 120)
+  morvane_discover_tests(serial_router_tests PROPERTIES LABELS threads TIMEOUT 120)
 endif()
