@@ -101,7 +101,9 @@ TEST(LineKeeper, NoLineIsCutAtAnyByteOfTheRoutersText) {
             keeper.Flush();
             const std::string where = std::string(c.name) + ", cut at " + std::to_string(cut);
             ExpectWhole(c.terminal ? Screen(out) : Lines(out), ours, where);
-            if (!c.terminal) EXPECT_EQ(out.find('\r'), std::string::npos) << where;
+            if (!c.terminal) {
+                EXPECT_EQ(out.find('\r'), std::string::npos) << where;
+            }
         }
     }
 }
