@@ -119,10 +119,17 @@ TEST(CompactionDlgView, ShowsTheStartAndTheExpectedMinutes) {
     EXPECT_EQ(v.Control<QLabel>("Label3")->text(), QString("予想待ち時間：約3分"));
     EXPECT_EQ(v.Control<QLabel>("Label2")->pos(), QPoint(20, 48));
     EXPECT_EQ(v.Control<QLabel>("Label3")->pos(), QPoint(168, 48));
-    // Closing (by the sequence or the close box) makes the next wait poll at once.
+    // The close box is the status window's under it: it asks the exit question, and an answer
+    // that keeps the program leaves the wait showing.
+    w.status.Show();
+    w.main.refuse = true;
+    v.close();
+    EXPECT_EQ(w.main.asked, 1);
+    EXPECT_TRUE(v.isVisible());
+    // Closed by the sequence, the next wait polls at once.
     w.status.Timer4.SetInterval(10000);
     w.status.Ctx.EstimateTaken = true;
-    v.close();
+    w.compaction.Close();
     EXPECT_FALSE(v.isVisible());
     EXPECT_EQ(w.status.Timer4.Interval(), 1);
     EXPECT_FALSE(w.status.Ctx.EstimateTaken);
