@@ -1,6 +1,8 @@
 #include "console/uLoginDlg.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "console/ReplyRule.h"
 #include "console/uGblMthod.h"
@@ -226,10 +228,12 @@ void TLoginDlg::Succeed() {
     pageWait_ = true;
     pageSentAt_ = Loop().Now();
     pageSent_ = true;
-    // The page settings' reply is judged as a watched command's, by what the router printed
-    // since they went out.
+    // The page settings' reply is judged as a watched command's. The answer to the password
+    // ended in the router's prompt: a router that prints prompts on this connection, waited for
+    // until its prompts come back (up to kPageWaitLimitMs), not handed over on a quiet line.
     pageRule_.Reset();
-    pageRule_.TextReceived("", pageSentAt_);
+    const std::size_t answer = std::min(answerFrom_, loginState_.size());
+    pageRule_.TextReceived(std::string_view(loginState_).substr(answer), pageSentAt_);
     pageRule_.CommandSent(kPageOff);
     channel_.SendToDevice(kPageOff);
     if (!pageWait_) return;  // a reply that came at once has handed over already

@@ -34,9 +34,11 @@ public:
     // Sent at once after the login: no pager prompt may interrupt a reply.
     static constexpr const char* kPageOff = "set port page=0\r\nset asyn page=0\r\n";
     // The status window takes over once the router has answered both page settings (a prompt
-    // back for each), so that none of their text is left for the install's first reply; a
-    // router that prints no prompt there hands over after kPageQuietMs without text (its last
-    // line ended), any router after kPageWaitLimitMs.
+    // back for each), so that none of their text is left for the install's first reply. The
+    // router has printed its prompt at the login, so a quiet line alone does not end the wait
+    // (a slow router would get the first listing before its answer): only one prompt back for
+    // both, then kPageQuietMs without text, or a message of its own after a prompt, does (the
+    // reply rule's table); any router hands over after kPageWaitLimitMs.
     static constexpr int kPageQuietMs = ReplyRule::kQuietMs;
     static constexpr int kPageWaitLimitMs = 60000;
     // A router slow to check a password prints its prompt seconds after the password line. The

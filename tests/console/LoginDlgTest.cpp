@@ -255,8 +255,10 @@ TEST(LoginDlgIp, AHangUpWhileTheAnswerIsAwaitedIsJudgedAtTheNextTick) {
 }
 
 // The install's first command goes out only once the page settings are answered: their late
-// prompts must not land in the first listing's buffer. A router that prints no prompt there, or
-// nothing, is waited for only while its line is quiet, and no router for longer than a minute.
+// prompts must not land in the first listing's buffer. The router printed its prompt at the
+// login, so a quiet line does not end the wait (a router busy after the echo is waited for
+// until its prompts); a single prompt back for both ends it after the quiet period, and no
+// router is waited for longer than a minute.
 TEST(LoginDlgIp, TheInstallWaitsForThePageSettingsReplies) {
     struct PageCase {
         const char* name;
@@ -267,9 +269,11 @@ TEST(LoginDlgIp, TheInstallWaitsForThePageSettingsReplies) {
         {"AtOnce", {{0, kPageAnswer}}, 0},
         {"SecondPromptLate", {{0, kPortAnswer}, {3000, "set asyn page=0\r\n"}, {7000, "\r\nOperation successful.\r\n\r\nManager > "}}, 7000},
         {"BothLateInPieces", {{2000, kPortAnswer.substr(0, 20)}, {4000, kPortAnswer.substr(20) + kAsynAnswer}}, 4000},
+        {"SilentAfterTheEcho", {{0, "set port page=0\r\n"}, {15000, "\r\nOperation successful.\r\n\r\nManager > " + kAsynAnswer}},
+         15000},
         {"NoPromptAfterThem", {{0, "set port page=0\r\n\r\nOperation successful.\r\n"}, {500, "set asyn page=0\r\n\r\nOperation successful.\r\n"}},
-         1000 + TLoginDlg::kPageQuietMs},  // the first tick of the login's timer after the quiet period
-        {"NoAnswer", {}, TLoginDlg::kPageQuietMs},
+         TLoginDlg::kPageWaitLimitMs},
+        {"NoAnswer", {}, TLoginDlg::kPageWaitLimitMs},
         {"OnePromptForBoth", {{0, "\r\nManager > "}}, TLoginDlg::kPageQuietMs},
         {"CutInTheMiddleOfALine", {{0, "set port page=0\r\n\r\nOperation succ"}}, TLoginDlg::kPageWaitLimitMs},
     };
