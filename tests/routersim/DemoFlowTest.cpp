@@ -79,5 +79,13 @@ TEST(RouterDemoFlow, NormalScenarioTakesTheExamplePackage) {
     loop.RunUntilFor([&] { return c.Closed(); }, 5000);
     EXPECT_TRUE(c.Closed());
     EXPECT_EQ(router.Install().currentRelease, "vx5-240.rez");
+    // Back after the restart on the release and patch level the files' first lines name.
+    loop.RunFor(std::int64_t(sc.restartTime) * 1000);
+    TcpClient again(loop, router.TelnetAddress());
+    again.normalise = true;
+    ASSERT_EQ(Judged(TelnetLogin(again, "manager", "friend")), '>');
+    const std::string after = again.Command("sh sys");
+    EXPECT_EQ(TGlobalMethod::GetSystemValue(after, "version"), "2.4.0");
+    EXPECT_EQ(TGlobalMethod::GetSystemValue(after, "patch"), "01");
     server.Stop();
 }

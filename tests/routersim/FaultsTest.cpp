@@ -350,6 +350,51 @@ TEST(RouterRestart, RestartClosesSessionsAndRunsThePreferredInstall) {
     EXPECT_EQ(Judged(TelnetLogin(later, "manager", "friend")), '>');
 }
 
+// What runs after a restart: the scenario's release for the booted files, the old one again,
+// or nothing at all any more.
+TEST(RouterRestart, WhatComesBack) {
+    const std::string base = "[router]\nrelease = 2.3.0\npatch = 01\nrestart_time = 5\n"
+                             "[flash]\nfiles = old.rez:1, new.rez:2, new-02.paz:3\n";
+    struct Case {
+        const char* name;
+        std::string extra;
+        bool back;
+        const char* release;
+        const char* patch;
+        const char* current;
+    } cases[] = {
+        {"Preferred", "[install]\nrestart_release = 2.4.0\nrestart_patch = 2\n", true, "2.4.0", "02", "new.rez"},
+        // Without the scenario's word and without a first line naming them: the release stays,
+        // and a release without a patch file runs at patch level 00.
+        {"Unnamed", "", true, "2.3.0", "00", "new.rez"},
+        {"BootsOld", "[install]\nrestart_release = 2.4.0\n[faults]\nrestart_boots_old = yes\n", true, "2.3.0", "01",
+         "old.rez"},
+        {"Gone", "[faults]\nrestart_gone = yes\n", false, "", "", "new.rez"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoggedIn r(base + c.extra);
+        const SocketAddress at = r.router.TelnetAddress();
+        r.Command("set inst=pref rel=new.rez");
+        r.client->Send("restart reb\r\n");
+        r.loop.RunUntilFor([&] { return r.client->Closed(); }, 5000);
+        ASSERT_TRUE(r.client->Closed());
+        r.loop.RunFor(60000);
+        EXPECT_EQ(r.router.Install().currentRelease, c.current);
+        TcpClient later(r.loop, at);
+        if (!c.back) {
+            r.loop.RunUntilFor([&] { return later.Closed(); }, 1000);
+            EXPECT_TRUE(later.Closed()) << "connections are refused";
+            continue;
+        }
+        later.normalise = true;
+        ASSERT_EQ(Judged(TelnetLogin(later, "manager", "friend")), '>');
+        const std::string sys = later.Command("sh sys");
+        EXPECT_EQ(TGlobalMethod::GetSystemValue(sys, "version"), c.release);
+        EXPECT_EQ(TGlobalMethod::GetSystemValue(sys, "patch"), c.patch);
+    }
+}
+
 TEST(RouterPager, LongRepliesPauseUntilPagingIsOff) {
     VirtualLoop loop;
     Router router(loop, MakeScenario("[router]\npage = 10\n"));

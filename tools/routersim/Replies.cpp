@@ -62,7 +62,8 @@ std::string OrNone(const std::string& s) { return s.empty() ? "none" : s; }
 }  // namespace
 
 std::string ShowSystem(const Scenario& sc, const InstallInfo& install, std::int64_t uptimeMs) {
-    const std::string version = sc.release + "-" + sc.patch;
+    const std::string version = (install.runningRelease.empty() ? sc.release : install.runningRelease) + "-" +
+                                (install.runningPatch.empty() ? sc.patch : install.runningPatch);
     const std::string date = Today();
     std::string r;
     r += Format("System Status                                   Time %s Date %s.\r\n", NowTime().c_str(),

@@ -42,6 +42,45 @@ std::string Printable(const std::string& s) {
 // What an injected failure prints: its kind's own text, or the scenario's instead.
 std::string FaultText(const std::string& instead, const std::string& own) { return instead.empty() ? own : instead; }
 
+// The first line of a file's bytes, as a firmware image names what it is
+// ("... RELEASE IMAGE VX500 2.4.0 ...", "... PATCH VX500 2.4.0 pl.01 ...").
+std::string FirstLine(const Flash::File* file) {
+    if (!file) return {};
+    const std::string head = file->data.substr(0, 200);
+    return head.substr(0, head.find('\n'));
+}
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first word of three numbers joined by dots ("2.4.0"); "" when there is none.
+std::string ReleaseNamedIn(const std::string& line) {
+    std::size_t from = 0;
+    while (from < line.size()) {
+        std::size_t end = line.find(' ', from);
+        if (end == std::string::npos) end = line.size();
+        const std::string word = line.substr(from, end - from);
+        from = end + 1;
+        int dots = 0;
+        bool ok = !word.empty() && word.size() <= 7 && Digit(word.front()) && Digit(word.back());
+        for (std::size_t i = 0; ok && i < word.size(); ++i) {
+            if (word[i] == '.') ok = ++dots <= 2 && Digit(word[i - 1]);
+            else ok = Digit(word[i]);
+        }
+        if (ok && dots == 2) return word;
+    }
+    return {};
+}
+
+// The patch level after "pl." ("01"); "" when there is none.
+std::string PatchNamedIn(const std::string& line) {
+    const std::size_t at = line.find("pl.");
+    if (at == std::string::npos) return {};
+    std::string level;
+    for (std::size_t i = at + 3; i < line.size() && Digit(line[i]) && level.size() < 2; ++i) level += line[i];
+    if (level.size() == 1) level = "0" + level;
+    return level;
+}
+
 }  // namespace
 
 struct Router::Session {
@@ -66,6 +105,8 @@ Router::Router(EventLoop& loop, Scenario scenario)
     install_.currentPatch = scenario_.currentPatch;
     install_.preferredRelease = scenario_.preferredRelease;
     install_.preferredPatch = scenario_.preferredPatch;
+    install_.runningRelease = scenario_.release;
+    install_.runningPatch = scenario_.patch;
     if (scenario_.faults.locked) lockedUntil_ = std::numeric_limits<std::int64_t>::max();
     if (!scenario_.tftpSource.empty()) fetch_->SetLocalAddress(scenario_.tftpSource);
 }
@@ -482,8 +523,7 @@ void Router::Restart() {
     compactionTimer_ = 0;
     compacting_ = false;
     load_ = LoadInfo{};
-    install_.currentRelease = install_.preferredRelease;
-    install_.currentPatch = install_.preferredPatch;
+    if (!scenario_.faults.restartBootsOld) Boot(install_.preferredRelease, install_.preferredPatch);
     failedLogins_ = 0;
     lockedUntil_ = -1;
     std::vector<std::uint64_t> ids;
@@ -495,13 +535,33 @@ void Router::Restart() {
         else
             EndSession(id);
     }
+    if (scenario_.faults.restartGone) {
+        // Nothing answers any more: telnet connections are refused, the console stays silent.
+        listener_.reset();
+        Log("the router does not come back");
+        return;
+    }
     auto up = [this] {
         restartTimer_ = 0;
         restarting_ = false;
         bootMs_ = loop_.Now();
-        Log("restart completed");
+        Log("restart completed: release " + install_.runningRelease + " patch " + install_.runningPatch);
     };
     restartTimer_ = loop_.AddTimer(loop_.Now() + std::int64_t(scenario_.restartTime) * 1000, up);
+}
+
+// The router starts from these files: the scenario says what runs then, or else the files'
+// first lines do; a release file that names none leaves the release as it was, and no patch
+// file is patch level 00.
+void Router::Boot(const std::string& release, const std::string& patch) {
+    install_.currentRelease = release;
+    install_.currentPatch = patch;
+    std::string running = scenario_.restartRelease;
+    if (running.empty()) running = ReleaseNamedIn(FirstLine(flash_.Find(release)));
+    if (!running.empty()) install_.runningRelease = running;
+    std::string level = scenario_.restartPatch;
+    if (level.empty()) level = patch.empty() ? std::string("00") : PatchNamedIn(FirstLine(flash_.Find(patch)));
+    if (!level.empty()) install_.runningPatch = level;
 }
 
 bool Router::DropHit(const std::string& command) {

@@ -125,6 +125,7 @@ private:
                     const std::string& message);
     bool LoadFaultApplies(const std::string& file);
     void FinishCompaction();
+    void Boot(const std::string& release, const std::string& patch);
     std::unique_ptr<Session> MakeSession(bool console);
 
     EventLoop& loop_;

@@ -15,6 +15,9 @@ struct LoadInfo {
 
 // What the router runs and what it is to run after the next restart ("sh inst").
 struct InstallInfo {
+    // The release and patch level that run, as the system reply shows them ("": the scenario's).
+    std::string runningRelease;
+    std::string runningPatch;
     std::string currentRelease;
     std::string currentPatch;
     std::string preferredRelease;

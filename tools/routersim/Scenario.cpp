@@ -201,7 +201,17 @@ bool ReadInstall(const IniFile& ini, Scenario& sc, std::string& error) {
     r.String("preferred_release", sc.preferredRelease);
     r.String("preferred_patch", sc.preferredPatch);
     r.String("note", sc.installNote);
+    r.String("restart_release", sc.restartRelease);
+    r.String("restart_patch", sc.restartPatch);
     r.CheckUnknown();
+    if (!r.Ok()) return false;
+    // The system reply prints them into the columns the reply parsers read by position.
+    if (!sc.restartRelease.empty() &&
+        (sc.restartRelease.size() > 7 || sc.restartRelease.find_first_not_of("0123456789.") != std::string::npos))
+        r.Fail("restart_release", "expected numbers joined by dots, at most 7 characters");
+    else if (!sc.restartPatch.empty() && (!AllDigits(sc.restartPatch) || sc.restartPatch.size() > 2))
+        r.Fail("restart_patch", "expected one or two digits");
+    if (sc.restartPatch.size() == 1) sc.restartPatch = "0" + sc.restartPatch;
     return r.Ok();
 }
 
@@ -237,6 +247,8 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
     r.Int("size_offset", f.sizeOffset, -(std::int64_t(1) << 40), std::int64_t(1) << 40);
     r.Int("size_offset_count", f.sizeOffsetCount, 0, 1000000);
     r.Bool("endless_compaction", f.endlessCompaction);
+    r.Bool("restart_boots_old", f.restartBootsOld);
+    r.Bool("restart_gone", f.restartGone);
     r.Bool("no_estimate", f.noEstimate);
     r.Bool("pref_not_shown", f.prefNotShown);
     r.Int("pref_not_shown_count", f.prefNotShownCount, 0, 1000000);

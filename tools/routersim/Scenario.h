@@ -59,6 +59,8 @@ struct ScenarioFaults {
     std::int64_t sizeOffset = 0;     // added to the size a loaded file is listed with
     int sizeOffsetCount = 0;         // so many good loads are listed so (0: all of them)
     bool endlessCompaction = false;  // a started compaction never ends
+    bool restartBootsOld = false;    // a restart comes back on the release that ran before it
+    bool restartGone = false;        // a restart never comes back
     bool noEstimate = false;         // "sh flash" has no compaction estimate line
     bool prefNotShown = false;       // "set inst=pref" is acknowledged but "sh inst" does not change
     int prefNotShownCount = 0;       // ... for so many of them (0: all)
@@ -129,6 +131,9 @@ struct Scenario {
     std::string preferredRelease;
     std::string preferredPatch;
     std::string installNote;           // a line "show install" prints under its heading
+    // What runs after a restart ("": what the first lines of the booted files name).
+    std::string restartRelease;
+    std::string restartPatch;
 
     // [tftp]
     int tftpTimeout = 5;               // seconds before the client sends its last packet again
