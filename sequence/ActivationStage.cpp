@@ -82,8 +82,8 @@ static const SequenceMessage kMessageQ2 = {
     "インストーラを終了します。\r\n"
     "対象機器の状態を確認したのち、再度アプリケーションを実行して下さい",
     MsgIcon::Information, MsgButtons::OK};
-static const SequenceMessage kMessageC = {"情報", "バージョンアップが完了しました。", MsgIcon::Information,
-                                          MsgButtons::OK};
+const SequenceMessage TStatusDlg::kMessageC = {"情報", "バージョンアップが完了しました。", MsgIcon::Information,
+                                              MsgButtons::OK};
 // The restart question: the header, an empty line, the package's files one per line (the
 // other files on one line as written), then the question.
 const char* const kCompletionTitle = "インストール完了";
@@ -280,7 +280,9 @@ void TStatusDlg::CompleteStep() {
         const MsgResult restart = ShowMessage(question);
         if (halted_) return;  // the connection went while the operator read the question
         // The restart is not awaited: the connection is closed right after the command.
-        SendToDevice(restart == MsgResult::Yes ? kRestartReb : kNoRestart);
+        restartChosen_ = restart == MsgResult::Yes;
+        SendToDevice(restartChosen_ ? kRestartReb : kNoRestart);
+        if (restartChosen_) restartSentAt_ = Loop().Now();
         Ctx.Finishing = true;
         Timer2.SetEnabled(true);
         return;
@@ -290,6 +292,14 @@ void TStatusDlg::CompleteStep() {
         Timer2.SetEnabled(true);
         return;
     }
+    // What runs after the restart is read before the install counts as done.
+    if (restartCheck_.enabled && restartChosen_) {
+        EnterRestartWait();
+        return;
+    }
+    // Left for a check after a restart that was then not made: they stay, and the log says so.
+    if (!afterRestart_.deferred.empty())
+        AppendStatusText(kCrLf + std::string("## No restart: the old files stay on the flash") + kCrLf);
     screen_.SetCursor(Cursor::Default);
     ShowMessage(kMessageC);
     EndWithSuccess();

@@ -10,6 +10,12 @@ const InstallOrder kDeleteFirst = {"delete-first", {stDeleteFiles, stTransfer, s
 const InstallOrder kTransferFirst = {
     "transfer-first", {stTransfer, stClearInstall, stDeleteFiles, stComplete}, false, false};
 const InstallOrder kCheckOrder = {"check", {stCheckReport}, false, true};
+const InstallOrder kTransferFirstUntilRestart = {"transfer-first", {stTransfer, stClearInstall, stComplete}, false, false};
+const InstallOrder kAfterRestart = {"after-restart", {stDeleteFiles, stRestartEnd}, false, false};
+
+const InstallOrder& WithDeletionsAfterRestart(const InstallOrder& order) {
+    return &order == &kTransferFirst ? kTransferFirstUntilRestart : order;
+}
 
 bool ParseOrderChoice(const std::string& text, OrderChoice& choice) {
     if (text == "auto") choice = OrderChoice::Auto;

@@ -40,6 +40,18 @@ struct InstallOrder {
 extern const InstallOrder kDeleteFirst;
 extern const InstallOrder kTransferFirst;
 extern const InstallOrder kCheckOrder;
+// Transfer-first when a restart and the check of what runs after it follow: the old files
+// stay until that check has seen the new release run (kAfterRestart deletes them then), so
+// that a release that does not come up still has the old one beside it.
+extern const InstallOrder kTransferFirstUntilRestart;
+// The pass after the restart, once the new release was seen running: the old files left for
+// then, and the end.
+extern const InstallOrder kAfterRestart;
+
+// The order the dispatch follows when the restart and its check are known to follow: the one
+// that leaves the old files for after the check, or the order itself when it deletes them
+// before anything is sent.
+const InstallOrder& WithDeletionsAfterRestart(const InstallOrder& order);
 
 // The stage after `from` in the order (stComplete after the last one). A stage that is not
 // listed (a state inside a stage) counts as its stage's entry.

@@ -16,6 +16,10 @@ constexpr int stSetPreference = 5;   // "set inst=pref"
 constexpr int stVerifyInstall = 9;   // "sh inst"
 constexpr int stComplete = 100;      // restart question and the end
 constexpr int stCheckReport = 20;    // the read-only check: what an install would do
+// After the restart (morvane-cli's check of what runs then, RestartCheckStage.cpp).
+constexpr int stRestartWait = 21;    // the router is away: waiting until it takes a login again
+constexpr int stRestartCheck = 22;   // the running release and patch against the package's
+constexpr int stRestartEnd = 23;     // the end, without a restart question
 
 static_assert(stSecurityCheck == RoutedState::stSecurityCheck);
 static_assert(stSystemCheck == RoutedState::stSystemCheck);

@@ -206,6 +206,12 @@ void TStatusDlg::SystemCheckSecondPass() {
     Ctx.RouterModel = TGlobalMethod::GetSystemValue(reply, "product");
     Ctx.RouterVersion = TGlobalMethod::GetSystemValue(reply, "version");
     Ctx.RouterPatch = TGlobalMethod::GetSystemValue(reply, "patch");
+    // After the restart the same router is asked nothing: what runs is checked instead.
+    if (afterRestartPass_) {
+        Ctx.InstState = stRestartCheck;
+        Timer2.SetEnabled(true);
+        return;
+    }
 
     const std::string modelList = plan_.ModelList();
     const std::string version = plan_.Version();

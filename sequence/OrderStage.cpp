@@ -54,6 +54,11 @@ static const SequenceMessage kNoRoom = {
     MsgIcon::Error, MsgButtons::OK};
 
 void TStatusDlg::BeginOrder() {
+    // After the restart the order was chosen long ago: what is left of it follows.
+    if (afterRestartPass_) {
+        BeginDeferredRemoval();
+        return;
+    }
     OrderInputs in;
     in.choice = orderChoice_;
     in.freeBefore = Ctx.FlashFree;
@@ -91,7 +96,24 @@ void TStatusDlg::BeginOrder() {
         (replaced ? Ctx.ReplaceFiles : Ctx.OldFiles) += (replaced ? LowerCase(entry) : entry) + kCrLf;
     }
     Ctx.DeleteList.clear();
+    if (restartCheck_.enabled && restartCheck_.deferDeletions) DeferDeletions();
     EnterStage(NextStage(stFlashCheck));
+}
+
+void TStatusDlg::DeferDeletions() {
+    order_ = &WithDeletionsAfterRestart(*order_);
+    if (order_ == orderPlan_.order || plan_.KeepOldFiles()) return;
+    std::string names;
+    for (const std::string& entry : Entries(Ctx.OldFiles)) {
+        const std::string name = LowerCase(entry);
+        if (KindNotInPackage(name)) continue;
+        afterRestart_.deferred.push_back(name);
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    if (!names.empty())
+        AppendStatusText(std::string("## The old files are deleted after the restart, once the new release is seen "
+                                     "running: ") +
+                         names + kCrLf);
 }
 
 int TStatusDlg::NextStage(int from) const { return ::NextStage(*order_, from, plan_.KeepOldFiles()); }

@@ -43,6 +43,9 @@ const TStatusDlg::StateEntry TStatusDlg::kStateTable[] = {
     {stVerifyInstall, "stVerifyInstall", nullptr, &TStatusDlg::VerifyInstallStep, nullptr, nullptr},
     {stComplete,      "stComplete",      nullptr, &TStatusDlg::CompleteStep, nullptr, nullptr},
     {stCheckReport,   "stCheckReport",   nullptr, &TStatusDlg::CheckReportStep, nullptr, nullptr},
+    {stRestartWait,   "stRestartWait",   nullptr, nullptr, nullptr, nullptr},
+    {stRestartCheck,  "stRestartCheck",  nullptr, &TStatusDlg::RestartCheckStep, nullptr, nullptr},
+    {stRestartEnd,    "stRestartEnd",    nullptr, &TStatusDlg::RestartEndStep, nullptr, nullptr},
 };
 
 const TStatusDlg::StateEntry* TStatusDlg::FindState(int code) {
@@ -62,6 +65,7 @@ TStatusDlg::TStatusDlg(EventLoop& loop, Dialogs& dialogs, Screen& screen, Device
       Timer6(loop, 1000),
       ReplyLimit(loop, kReplyLimitMs),
       ReplyBound(loop, kReplyBoundLimits * kReplyLimitMs),
+      RestartLimit(loop, 600000),
       dialogs_(dialogs),
       screen_(screen),
       channel_(channel),
@@ -79,6 +83,7 @@ TStatusDlg::TStatusDlg(EventLoop& loop, Dialogs& dialogs, Screen& screen, Device
     Timer6.OnTimer = [this] { Timer6Timer(); };
     ReplyLimit.OnTimer = [this] { ReplyLimitTimer(); };
     ReplyBound.OnTimer = [this] { ReplyBoundTimer(); };
+    RestartLimit.OnTimer = [this] { RestartLimitTimer(); };
     channel_.SetHost(this);
 }
 
@@ -121,6 +126,16 @@ void TStatusDlg::FormShow() {
     }
     SetCaption(kCaption);
     Changed();
+}
+
+void TStatusDlg::ShowStatusDlg() {
+    if (Visible() && Windows.LoginDlg) Windows.LoginDlg->Hide();
+    Show();
+}
+
+void TStatusDlg::StartTimer1() {
+    if (AwaitingRouter()) BeginAfterRestart();
+    Timer1.SetEnabled(true);
 }
 
 void TStatusDlg::FormCloseQuery(bool& canClose) {
@@ -200,7 +215,8 @@ void TStatusDlg::AppendStatusText(const std::string& text) {
 
 void TStatusDlg::Halt() {
     halted_ = true;
-    for (Timer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer6, &ReplyLimit, &ReplyBound}) t->SetEnabled(false);
+    for (Timer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer6, &ReplyLimit, &ReplyBound, &RestartLimit})
+        t->SetEnabled(false);
 }
 
 void TStatusDlg::EnableExit() {
@@ -240,6 +256,8 @@ void TStatusDlg::EndWithSuccess() {
 }
 
 void TStatusDlg::EndOnChannelError() {
+    // A router still away after its restart refuses the connection: the wait goes on.
+    if (AwaitingRouter()) return;
     Halt();
     ended_ = true;
     // The run is over: no file is served any more and no wait window stays up.

@@ -9,9 +9,11 @@
 //   TransferStage.cpp  stTransfer, Timer5Timer, Timer6Timer
 //   ActivationStage.cpp stClearInstall, stSetPreference, stVerifyInstall, stComplete
 //   OrderStage.cpp     the install order after the flash check; stCheckReport
+//   RestartCheckStage.cpp stRestartWait, stRestartCheck, stRestartEnd (morvane-cli only)
 // This file's .cpp holds the frame: the window, the timers, the one dispatch on InstState
 // (StateTable), the endings and the interfaces the lower layers reach it through.
 
+#include <cstdint>
 #include <string>
 
 #include "DeviceChannel.h"
@@ -20,6 +22,7 @@
 #include "InstallStates.h"
 #include "LoginAccount.h"
 #include "MainWindowLink.h"
+#include "RestartCheck.h"
 #include "RunRecord.h"
 #include "SequencePlan.h"
 #include "console/ChannelHost.h"
@@ -59,6 +62,9 @@ public:
     static constexpr const char* kLabel6 = "5.ｼｽﾃﾑの再起動";
     static constexpr const char* kbExit = "終了";
 
+    // The install's last word on success (the activation stage's, also after the restart's check).
+    static const SequenceMessage kMessageC;
+
     // Step periods of the two control paths (Timer2; Timer3 for deletions; Timer6).
     static constexpr int kStepIpMs = 1000;
     static constexpr int kStepSerialMs = 1500;
@@ -97,6 +103,8 @@ public:
     // router's last word (ReplyLimit) and from the command (ReplyBound).
     Timer ReplyLimit;
     Timer ReplyBound;
+    // Nor is this: bounds the wait for the router after the restart (RestartCheckSettings).
+    Timer RestartLimit;
 
     // The step markers Image1 ... Image5 (n = 1..5); exactly one is visible.
     bool ImageVisible(int n) const { return n >= 1 && n <= 5 && image_[n - 1]; }
@@ -114,6 +122,23 @@ public:
     // The plan the flash check chose (its order, the room, the files).
     const OrderPlan& Order() const { return orderPlan_; }
     const InstallCheck& Check() const { return check_; }
+
+    // The check after the restart (RestartCheck.h); set before the window is shown. Without
+    // it the run ends once the restart command has gone out, as in the window programs. With
+    // it, a Yes to the restart question leads to stRestartWait: whoever drives the login
+    // window logs in again as at the start (the login then shows this window and starts
+    // Timer1 as it did then), and the sequence reads what runs after the restart.
+    void SetRestartCheck(const RestartCheckSettings& settings) { restartCheck_ = settings; }
+    const RestartCheckResult& AfterRestart() const { return afterRestart_; }
+    // Waiting for the router to come back: a login that fails meanwhile, and a connection the
+    // router refuses or drops, are tries of the wait, not failures of the run.
+    bool AwaitingRouter() const { return Ctx.InstState == stRestartWait && !halted_; }
+    // Milliseconds since the restart command went out, while awaited.
+    std::int64_t RestartWaitedMs() const { return Loop().Now() - restartSentAt_; }
+    int RestartWaitSeconds() const { return restartCheck_.waitSeconds; }
+    // The router answers again but refuses the login (its account, a lock): the wait ends
+    // with a failure, since further tries could only lock the account.
+    void RestartLoginRefused();
 
     // The file being transferred, read by the transfer window.
     void SetCurrentFile(const std::string& name) { currentFile_ = name; }
@@ -134,6 +159,7 @@ public:
     void Timer6Timer();
     void ReplyLimitTimer();
     void ReplyBoundTimer();
+    void RestartLimitTimer();
 
     // ---- ChannelHost: what the console channel reads and calls
     int InstState() const override { return Ctx.InstState; }
@@ -154,15 +180,23 @@ public:
         if (!halted_) Timer2.SetEnabled(true);
     }
     void ReplyReceived(const std::string& text) override;
-    void StopAllTimers() override { Halt(); }
+    // While the router is awaited after the restart, a connection it refuses is one try of the
+    // wait: the wait goes on.
+    void StopAllTimers() override {
+        if (!AwaitingRouter()) Halt();
+    }
     void EndOnChannelError() override;
     // The restart command (or the bare line instead of it) has gone out, or the run has
-    // ended: bExit is enabled at every ending and only there.
+    // ended: bExit is enabled at every ending and only there. (While the router is awaited
+    // after the restart, and in the pass that follows, a drop is the login's or the run's again.)
     bool DisconnectExpected() const override { return Ctx.Finishing || bExitEnabled_; }
 
     // ---- LoginHost
-    void ShowStatusDlg() override { Show(); }
-    void StartTimer1() override { Timer1.SetEnabled(true); }
+    // After the restart the window is showing already: the login window goes as it does at
+    // the first showing.
+    void ShowStatusDlg() override;
+    // After the restart the login starts the pass that reads what runs (BeginAfterRestart).
+    void StartTimer1() override;
 
     // ---- RunRecord
     std::string StatusText() const override { return statusText_; }
@@ -275,6 +309,8 @@ private:
     void CheckReportStep();
     // The check ends here, wherever it stopped: the report is made and the run ends.
     void FinishCheck();
+    // Transfer-first with the restart's check to follow: the old files are left for then.
+    void DeferDeletions();
 
     // ---- removal (RemovalStage.cpp)
     void DeleteFilesStep();
@@ -313,6 +349,16 @@ private:
     void CompleteStep();
     std::string CompletionQuestion() const;
 
+    // ---- after the restart (RestartCheckStage.cpp)
+    void EnterRestartWait();
+    void BeginAfterRestart();
+    void RestartCheckStep();
+    // The flash is idle: the old files left for after the check go now (kAfterRestart).
+    void BeginDeferredRemoval();
+    void RestartEndStep();
+    // The wait or the check failed: what stays on the flash is told, then the box.
+    void FailAfterRestart(const SequenceMessage& m, const std::string& why);
+
     Dialogs& dialogs_;
     Screen& screen_;
     DeviceChannel& channel_;
@@ -335,6 +381,11 @@ private:
     const InstallOrder* order_ = &kDeleteFirst;
     OrderPlan orderPlan_;
     InstallCheck check_;
+    RestartCheckSettings restartCheck_;
+    RestartCheckResult afterRestart_;
+    bool restartChosen_ = false;   // the restart question was answered Yes
+    bool afterRestartPass_ = false;  // the pass after the restart runs
+    std::int64_t restartSentAt_ = 0;
     // The bytes handed out when the load reply wait last looked.
     std::int64_t loadBytesSeen_ = 0;
     ServerAddress tftpServer_;

@@ -16,7 +16,8 @@
 // period for the path (1000 ms IP, 1500 ms serial), the channel opened, the login lines typed
 // one per period and judged, "set port page=0\r\nset asyn page=0\r\n" and their replies kept
 // by the login until both prompts are back, the status window shown, the hourglass, Timer1
-// enabled. The main window (seqtest::MainWindow) asks the exit
+// enabled; LogInAfterRestart logs in again the same way while the status window awaits the
+// router after a restart. The main window (seqtest::MainWindow) asks the exit
 // question as the program's main window does and keeps, instead of writing files, what the
 // logs would hold. On the serial path the loop waits in real time for bytes on their way
 // through the port's threads before its clock jumps, so both paths run the same in virtual time.
@@ -171,10 +172,32 @@ public:
     // The step period the connection window sets, the login exchange, then the sequence.
     // False when the router did not accept the login.
     bool Start() {
-        const int period = path_ == Path::Telnet ? TStatusDlg::kStepIpMs : TStatusDlg::kStepSerialMs;
-        status.Timer2.SetInterval(period);
+        status.Timer2.SetInterval(Period());
         selectDlg.Show();
         loginDlg.Show();
+        return LogIn(10 * 60 * 1000);
+    }
+
+    // After the restart, while the status window awaits the router: the login tried as
+    // morvane-cli tries it, every tryMs, until the router takes it (true) or the wait is over.
+    bool LogInAfterRestart(std::int64_t tryMs = 5000) {
+        while (status.AwaitingRouter()) {
+            loop.RunUntilFor([&] { return !status.AwaitingRouter(); }, tryMs);
+            if (!status.AwaitingRouter()) break;
+            ++loginTries;
+            if (LogIn(TLoginDlg::kAnswerWaitMs, true)) return true;
+        }
+        return false;
+    }
+    int loginTries = 0;
+
+    // The login exchange: the channel opened, the lines typed one per period and judged,
+    // the page settings, then the status window shown and its Timer1 started. A router that
+    // does not answer is waited for up to answerWaitMs after the last line. A try after the
+    // restart gives up once the status window awaits the router no more (its wait ran out).
+    bool LogIn(std::int64_t answerWaitMs, bool afterRestart = false) {
+        auto givenUp = [&] { return afterRestart && !status.AwaitingRouter(); };
+        const int period = Period();
         login.state.clear();
         login.active = true;
         std::string script;
@@ -188,17 +211,26 @@ public:
         }
         for (std::size_t from = 0; from < script.size();) {
             loop.RunFor(period);
+            if (givenUp()) return false;
             const std::size_t end = script.find("\r\n", from) + 2;
             Send(script.substr(from, end - from));
             from = end;
         }
         loop.RunFor(period);
-        // A slow line may still be printing the last prompt.
-        loop.RunUntilFor([&] { return EndsIn(login.state, "> ") || EndsIn(login.state, ": "); }, 10 * 60 * 1000);
+        // A slow line may still be printing the last prompt; a connection refused or dropped
+        // brings nothing more.
+        loop.RunUntilFor(
+            [&] {
+                return givenUp() || EndsIn(login.state, "> ") || EndsIn(login.state, ": ") ||
+                       (path_ == Path::Telnet && !channel.TelnetConnected() && !channel.TelnetClient.Active());
+            },
+            answerWaitMs);
         const std::string& t = login.state;
         const char judged = t.empty() ? '\0' : t.size() == 1 ? t[0] : t[t.size() - 2];
+        if (givenUp()) return false;
         if (judged != '>') {
             login.active = false;
+            channel.CloseDeviceChannel();
             return false;
         }
         // The login keeps the page settings' replies and hands over once both prompts are back
@@ -210,7 +242,7 @@ public:
         login.active = false;
         status.ShowStatusDlg();
         op.SetCursor(Cursor::HourGlass);
-        shownAt = loop.Now();
+        if (shownAt < 0) shownAt = loop.Now();
         status.StartTimer1();
         return true;
     }
@@ -285,6 +317,7 @@ private:
         return n;
     }
     void Send(const std::string& text) { link.SendToDevice(text); }
+    int Period() const { return path_ == Path::Telnet ? TStatusDlg::kStepIpMs : TStatusDlg::kStepSerialMs; }
     static int PromptLines(const std::string& t) {
         int n = 0;
         for (std::size_t from = 0; from <= t.size();) {
