@@ -84,10 +84,12 @@ bool InputFile::OpenPath(const std::string& path, bool refuseLinks) {
     DWORD attr = ::GetFileAttributesW(wide.c_str());
     if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY))
         return Fail(ERROR_DIRECTORY, FileOpenFailure::NotAFile);
-    // No sharing: nobody may write or delete the file while it is being sent. Opened as
-    // itself first where links are refused, so that a link is seen rather than followed.
+    // Shared for reading only: nobody may write or delete the file while it is being sent,
+    // but other readers may (a fleet sends one file to several routers at once, and runs
+    // side by side read the same package). Opened as itself first where links are refused,
+    // so that a link is seen rather than followed.
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
-    HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              refuseLinks ? flags | FILE_FLAG_OPEN_REPARSE_POINT : flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = ::GetLastError();
@@ -104,7 +106,7 @@ bool InputFile::OpenPath(const std::string& path, bool refuseLinks) {
             ::CloseHandle(h);
             if (IsReparseTagNameSurrogate(tag.ReparseTag)) return Fail(ERROR_ACCESS_DENIED, FileOpenFailure::Outside);
             // Another kind of reparse point: its content comes through the normal open.
-            h = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+            h = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr);
             if (h == INVALID_HANDLE_VALUE) {
                 const DWORD err = ::GetLastError();
                 return Fail(static_cast<int>(err), Classify(err));

@@ -135,8 +135,10 @@ TEST(WizardInstall, FromThePackageWindowThroughTheLoginToTheEndOfTheInstall) {
     EXPECT_TRUE(loaded);
     const std::string log = p.startup.Read("261216_093000.log");
     const std::string last = "\r\nTFTPサーバのアドレス: 127.0.0.1 (Telnet接続のPC側アドレス)\r\n";
-    ASSERT_GE(log.size(), last.size());
-    EXPECT_EQ(log.substr(log.size() - last.size()), ToSystemTextEncoding(last));
+    // On Windows the log is in the system's code page, whose bytes are fewer than UTF-8's.
+    const std::string written = ToSystemTextEncoding(last);
+    ASSERT_GE(log.size(), written.size());
+    EXPECT_EQ(log.substr(log.size() - written.size()), written);
 }
 
 }  // namespace

@@ -45,6 +45,16 @@ TEST_F(InputFileTest, ReadsInPiecesUntilTheEnd) {
     EXPECT_FALSE(FileSize(Path("none")).has_value());
 }
 
+// One file sent to several routers at once, or read by two runs side by side.
+TEST_F(InputFileTest, TwoReadersAtOnce) {
+    InputFile a, b;
+    ASSERT_TRUE(a.Open(Path("data.bin")));
+    ASSERT_TRUE(b.Open(Path("data.bin"))) << "error " << b.Error();
+    char buf[16];
+    EXPECT_EQ(a.Read(buf, sizeof buf), 16);
+    EXPECT_EQ(b.Read(buf, sizeof buf), 16);
+}
+
 TEST_F(InputFileTest, TellsWhyAnOpenFailed) {
     InputFile f;
     EXPECT_FALSE(f.Open(Path("none")));
