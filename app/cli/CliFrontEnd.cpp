@@ -19,6 +19,13 @@ namespace {
 // The install's own last word on success.
 constexpr const char* kCompleted = "バージョンアップが完了しました。";
 
+// How the restart question is answered, as main() tells the operator.
+AnswerPolicy RestartPolicy(const CliOptions& o) {
+    if (o.check) return AnswerPolicy::No;
+    if (o.restart) return *o.restart;
+    return o.answer ? *o.answer : AnswerPolicy::Ask;
+}
+
 // The step captions of the status window, by marker.
 const char* const kSteps[5] = {TStatusDlg::kLabel1, TStatusDlg::kLabel2, TStatusDlg::kLabel4, TStatusDlg::kLabel5,
                                TStatusDlg::kLabel6};
@@ -76,12 +83,20 @@ CliFrontEnd::CliFrontEnd(EventLoop& loop, Program& program, ConsoleOperator& op,
         }
     });
     program_.StatusDlg().SetOrderChoice(options_.order, options_.check);
+    // A restart known to be answered Yes lets transfer-first keep the old files until the
+    // new release is seen running; asked on the terminal, the check follows a Yes all the same.
+    const AnswerPolicy restart = RestartPolicy(options_);
+    program_.StatusDlg().SetRestartCheck(
+        {restart != AnswerPolicy::No, restart == AnswerPolicy::Yes, options_.restartWait});
+    // The boxes of the logins tried while the router is still away are no failures of the run.
+    op_.HoldWhile([this] { return program_.StatusDlg().AwaitingRouter(); });
     report_.package = options_.package;
     report_.address = options_.address;
     report_.controlPath = options_.serialPort ? "serial" : "telnet";
 }
 
 CliFrontEnd::~CliFrontEnd() {
+    op_.HoldWhile(nullptr);
     program_.StatusDlg().Unsubscribe(subscriptions_[0]);
     program_.ProgressDlg().Unsubscribe(subscriptions_[1]);
     program_.LoginDlg().Unsubscribe(subscriptions_[2]);
@@ -118,10 +133,13 @@ int CliFrontEnd::Finish() {
 
     const int status = Outcome();
     TStatusDlg& status_dlg = program_.StatusDlg();
-    report_.routerModel = status_dlg.Ctx.RouterModel;
-    report_.routerVersion = status_dlg.Ctx.RouterVersion;
-    report_.routerPatch = status_dlg.Ctx.RouterPatch;
-    report_.routerSecurity = status_dlg.Ctx.RouterSecurity;
+    // After the restart the context holds what runs then; the report's router is the one before.
+    const RestartCheckResult& after = status_dlg.AfterRestart();
+    report_.routerModel = after.awaited ? after.modelBefore : status_dlg.Ctx.RouterModel;
+    report_.routerVersion = after.awaited ? after.versionBefore : status_dlg.Ctx.RouterVersion;
+    report_.routerPatch = after.awaited ? after.patchBefore : status_dlg.Ctx.RouterPatch;
+    report_.routerSecurity = after.awaited ? after.securityBefore : status_dlg.Ctx.RouterSecurity;
+    report_.afterRestart = after;
     report_.orderChosen = !options_.check && !status_dlg.Order().reason.empty();
     report_.order = status_dlg.Order();
     report_.checked = options_.check;
@@ -190,7 +208,7 @@ void CliFrontEnd::Watch() {
         interruptedSeen_ = true;
         Print("[info] interrupted: closing the connection and the TFTP server\n");
         TStatusDlg& status = program_.StatusDlg();
-        status.StopAllTimers();
+        status.Halt();
         if (program_.ProgressDlg().Visible()) program_.ProgressDlg().Close();
         program_.Channel().CloseDeviceChannel();
         program_.ProductDlg().SetErrorExit();
@@ -214,6 +232,10 @@ void CliFrontEnd::Watch() {
                 End(kExitFailure);
             break;
         case Phase::Install:
+            if (status.AwaitingRouter()) {
+                WatchRestart();
+                break;
+            }
             if (!status.Visible() || !status.bExitEnabled()) break;
             if (options_.check) {
                 // The check ends the same way whatever it found; the report tells.
@@ -232,6 +254,63 @@ void CliFrontEnd::Watch() {
         default:
             break;
     }
+}
+
+// The router restarts: the login is tried now and then until it is taken (the status window
+// then goes on by itself) or the status window's wait runs out.
+void CliFrontEnd::WatchRestart() {
+    TLoginDlg& login = program_.LoginDlg();
+    const std::int64_t now = loop_.Now();
+    if (!restartSeen_) {
+        restartSeen_ = true;
+        nextLoginTry_ = now + kFirstLoginTryMs;
+        heldErrorsSeen_ = op_.HeldErrors().size();
+    }
+    ShowRestartWait();
+    if (loginTrying_) {
+        if (login.LoginActive() || login.Timer1.Enabled()) return;
+        loginTrying_ = false;
+        // The router answers but refuses the account (or is locked): more tries could only
+        // lock it.
+        const auto& held = op_.HeldErrors();
+        for (std::size_t i = heldErrorsSeen_; i < held.size(); ++i)
+            if (held[i].first == TLoginDlg::kLoginCaption &&
+                (held[i].second == TLoginDlg::kMessage4 || held[i].second == TLoginDlg::kMessage3)) {
+                program_.StatusDlg().RestartLoginRefused();
+                return;
+            }
+        heldErrorsSeen_ = held.size();
+        nextLoginTry_ = now + kLoginTryAgainMs;
+        return;
+    }
+    if (now >= nextLoginTry_) TryLoginAgain();
+}
+
+// The same login as at the start, through the login window, on the same control path.
+void CliFrontEnd::TryLoginAgain() {
+    TLoginDlg& login = program_.LoginDlg();
+    login.Show();
+    login.SettxtUserName(options_.user);
+    login.SettxtUserPass(password_);
+    loginTrying_ = true;
+    login.bOKClick();
+}
+
+void CliFrontEnd::ShowRestartWait() {
+    if (options_.quiet) return;
+    const TStatusDlg& status = program_.StatusDlg();
+    const int waited = static_cast<int>(status.RestartWaitedMs() / 1000);
+    const std::string line = "[info] waiting for the router to come back: " + std::to_string(waited) + " s of " +
+                             std::to_string(status.RestartWaitSeconds()) + " s";
+    const std::int64_t now = loop_.Now();
+    if (lines_.Terminal()) {
+        // Redrawn in place; the next line of the run takes its row.
+        if (waited != waitShownSeconds_) lines_.Progress(line, false);
+    } else if (waitShownSeconds_ < 0 || now - waitShownAt_ >= kWaitLineEveryMs) {
+        lines_.Now(line + "\n");
+        waitShownAt_ = now;
+    }
+    waitShownSeconds_ = waited;
 }
 
 void CliFrontEnd::Refused(const char* window) {

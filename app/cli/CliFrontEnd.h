@@ -3,7 +3,9 @@
 // driven as an operator would drive them (the package path, Next, Next, the control path and
 // address, OK, the login), with what the windows show printed instead of drawn: the status
 // window's router text, the step markers as "[n/5] caption" lines and one progress line per
-// file. It tells how the run ended, as morvane-cli's exit status.
+// file. After a restart answered Yes it logs in again, as the operator would, until the router
+// takes the login or the status window's wait runs out, so that the sequence can read what
+// runs. It tells how the run ended, as morvane-cli's exit status.
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +41,11 @@ public:
 
     // How often the front end looks at the windows for an ending they leave to the operator.
     static constexpr int kWatchMs = 200;
+    // After the restart: the first login try so long after the restart command, the next so
+    // long after a try that failed, and without a terminal a line on the wait this often.
+    static constexpr int kFirstLoginTryMs = 5000;
+    static constexpr int kLoginTryAgainMs = 5000;
+    static constexpr int kWaitLineEveryMs = 20000;
 
 private:
     enum class Phase { Package, Plan, Connect, Login, Install, Ending };
@@ -49,6 +56,10 @@ private:
     void OnProgressEvent(int event);
     void DriveConnection();
     void DriveLogin();
+    // While the router is awaited after the restart.
+    void WatchRestart();
+    void TryLoginAgain();
+    void ShowRestartWait();
     void End(int status);
     // The window named refused what the command line gave it: exit status 2.
     void Refused(const char* window);
@@ -75,6 +86,14 @@ private:
     std::size_t errorsAtLogin_ = 0;
     bool loginTyped_ = false;
     int subscriptions_[3] = {0, 0, 0};
+
+    // The wait after the restart.
+    bool restartSeen_ = false;
+    bool loginTrying_ = false;
+    std::int64_t nextLoginTry_ = 0;
+    std::size_t heldErrorsSeen_ = 0;
+    int waitShownSeconds_ = -1;
+    std::int64_t waitShownAt_ = 0;
 
     // The file being transferred.
     std::string file_;

@@ -97,6 +97,12 @@ CliParse ParseCliOptions(const std::vector<std::string>& args, const Environment
              if (ParseAnswer(v, p, false)) o.restart = p;
              else fail(n + ": yes or no, not \"" + v + "\"");
          }},
+        {"--restart-wait",
+         [&](auto& n, auto& v) {
+             int w = 0;
+             if (ParseInt(v, w) && w >= 1 && w <= kMaxRestartWait) o.restartWait = w;
+             else fail(n + ": seconds from 1 to " + std::to_string(kMaxRestartWait) + ", not \"" + v + "\"");
+         }},
         {"--telnet-port", [&](auto& n, auto& v) { port(n, v, o.telnetPort); }},
         {"--tftp-port", [&](auto& n, auto& v) { port(n, v, o.tftpPort); }},
         {"--tftp-timeout", [&](auto& n, auto& v) { nonNegative(n, v, o.tftpTimeout); }},
@@ -220,7 +226,12 @@ program's windows do, from a terminal or a script.
   --answer ask|yes|no    how the install's Yes/No questions are answered
                          (default ask on a terminal; with no terminal and no
                          --answer, morvane-cli refuses to start)
-  --restart yes|no       answer to the restart question (default: as --answer)
+  --restart yes|no       answer to the restart question (default: as --answer);
+                         after a yes the router is awaited and logged in to
+                         again, and the run succeeds only when the package's
+                         release and patch run (exit 1 otherwise)
+  --restart-wait S       the longest wait for the router to come back after the
+                         restart, in seconds (default 600)
   --telnet-port N --tftp-port N      lab ports (default 23 and 69; or the
                          variables MORVANE_TELNET_PORT and MORVANE_TFTP_PORT)
   --tftp-timeout S --tftp-retry N    TFTP server's wait and resends (10, 4)
@@ -257,8 +268,10 @@ Boxes are printed with their title and text, each line prefixed by its kind:
 printed as the status window shows it, the steps as "[n/5] caption" lines.
 
 Exit status:
-  0  the completion message was reached (--check: the router could be installed)
-  1  the install ended after a failure (the logs hold the details; --check:
+  0  the completion message was reached (--check: the router could be installed;
+     after a restart: the package's release runs)
+  1  the install ended after a failure (the logs hold the details; after a
+     restart: another release runs, or the router did not come back; --check:
      something would stop the install, or the check itself failed)
   2  bad options, or a package file the package window refuses
   3  a question was answered No (by the operator or by --answer)

@@ -22,6 +22,8 @@ enum CliExit : int {
 
 // The most installs a fleet runs at once (--help says it too).
 constexpr int kMaxParallel = 256;
+// The longest --restart-wait: a day.
+constexpr int kMaxRestartWait = 86400;
 
 struct CliOptions {
     std::string package;
@@ -36,6 +38,8 @@ struct CliOptions {
     std::optional<std::string> passwordEnv;
     std::optional<AnswerPolicy> answer;   // unset: ask on a terminal
     std::optional<AnswerPolicy> restart;  // unset: as answer
+    // After a restart answered Yes: the longest wait for the router to take a login again.
+    int restartWait = 600;
     std::optional<int> telnetPort;
     std::optional<int> tftpPort;
     std::optional<int> tftpTimeout;

@@ -47,6 +47,10 @@ MsgResult ConsoleOperator::MessageBox(const std::string& caption, const std::str
                                       MsgButtons buttons, MsgResult defaultButton) {
     if (buttons == MsgButtons::YesNo && IsExitQuestion(caption, text)) return MsgResult::Yes;
 
+    if (buttons == MsgButtons::OK && hold_ && hold_()) {
+        if (icon == MsgIcon::Error) heldErrors_.emplace_back(caption, text);
+        return MsgResult::OK;
+    }
     const std::string kind = Kind(icon, buttons);
     const std::string shown = Format(kind, caption, text);
     if (buttons == MsgButtons::OK) {

@@ -43,6 +43,12 @@ public:
     // Information boxes shown, title and text.
     const std::vector<std::pair<std::string, std::string>>& Informations() const { return infos_; }
 
+    // While `hold` says so, message boxes are answered as usual but kept apart from the run's:
+    // neither printed nor counted (the tries of a wait, whose failures are not the run's).
+    void HoldWhile(std::function<bool()> hold) { hold_ = std::move(hold); }
+    // The error boxes held back, title and text, the latest last.
+    const std::vector<std::pair<std::string, std::string>>& HeldErrors() const { return heldErrors_; }
+
     // The box of the program's exit question; answered Yes without printing.
     static bool IsExitQuestion(const std::string& caption, const std::string& text);
     // The restart question at the end of the install, answered by --restart.
@@ -63,4 +69,6 @@ private:
     std::vector<Question> questions_;
     std::vector<std::pair<std::string, std::string>> errors_;
     std::vector<std::pair<std::string, std::string>> infos_;
+    std::function<bool()> hold_;
+    std::vector<std::pair<std::string, std::string>> heldErrors_;
 };

@@ -68,6 +68,7 @@ struct FleetRun::Install {
     bool done = false;
     std::int64_t startMs = 0;
     int step = 0;
+    int restartWaited = -1;  // seconds the router has been awaited after its restart, as shown
     std::string file;
     int percent = 0;
 
@@ -158,8 +159,17 @@ void FleetRun::Tick() {
         interruptedSeen_ = true;
         dirty_ = true;
     }
-    for (auto& install : installs_)
-        if (install->running && install->program->Ended()) Finish(*install);
+    for (auto& install : installs_) {
+        if (!install->running) continue;
+        if (install->program->Ended()) {
+            Finish(*install);
+            continue;
+        }
+        const TStatusDlg& status = install->program->StatusDlg();
+        const int waited = status.AwaitingRouter() ? static_cast<int>(status.RestartWaitedMs() / 1000) : -1;
+        if (waited != install->restartWaited) dirty_ = true;
+        install->restartWaited = waited;
+    }
     StartNext();
     if (dirty_) Redraw(false);
 }
@@ -257,6 +267,7 @@ std::string FleetRun::RowOf(const Install& in) const {
     } else {
         state = "[" + std::to_string(in.step) + "/5] " + kSteps[in.step - 1];
         if (!in.file.empty()) state += "  " + in.file + " " + std::to_string(in.percent) + "%";
+        if (in.restartWaited >= 0) state += "  waiting for the router " + std::to_string(in.restartWaited) + " s";
     }
     return state;
 }

@@ -90,7 +90,10 @@ std::string FleetResult::Outcome() const {
         case 0: return "installed";
         case 3: return "refused";
         case 4: return "interrupted";
-        default: return failedBox.empty() ? "failed" : "failed: " + failedBox;
+        default:
+            if (status == 1 && report.afterRestart.awaited && !report.afterRestart.completed)
+                return "failed: " + AfterRestartSummary(report.afterRestart);
+            return failedBox.empty() ? "failed" : "failed: " + failedBox;
     }
 }
 

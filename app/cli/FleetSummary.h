@@ -17,8 +17,8 @@ struct FleetResult {
     double minutes = 0;
     RunReport report;
 
-    // installed / failed: TITLE / refused / interrupted / interrupted (not started) /
-    // not started (WHY)
+    // installed / failed: TITLE / failed: after restart ... / refused / interrupted /
+    // interrupted (not started) / not started (WHY)
     std::string Outcome() const;
 };
 

@@ -90,6 +90,29 @@ std::string Lines(const std::string& text) {
 
 }  // namespace
 
+std::string AfterRestartSummary(const RestartCheckResult& r) {
+    if (!r.awaited) return {};
+    auto release = [](const std::string& version, const std::string& patch) {
+        return (version.empty() ? std::string("an unknown release") : version) + " patch " +
+               (patch.empty() ? std::string("unknown") : patch);
+    };
+    std::string out = "after restart the router ";
+    if (r.checked) {
+        out += "runs " + release(r.release, r.patch);
+        if (!r.matched) out += ", not the package's " + release(r.expectedRelease, r.expectedPatch);
+    } else if (r.loginRefused) {
+        out += "refused the login";
+    } else if (!r.back) {
+        out += "did not come back within " + std::to_string(r.waitLimit) + " s";
+    } else {
+        out += "was back, but what runs could not be read";
+    }
+    if (r.completed) return out + (r.deferredDeleted ? "; the old files were deleted after the check" : "");
+    if (!r.deferred.empty())
+        out += r.checked && r.matched ? "; the old files' deletion did not finish" : "; the old files stay on the flash";
+    return out;
+}
+
 std::string CheckTable(const RunReport& r) {
     const InstallCheck& c = r.check;
     const OrderPlan& p = c.plan;
@@ -150,6 +173,18 @@ std::string RunReport::ToJson() const {
             out += (i ? ", " : "") + JsonString(check.plan.replaced[i]);
         out += "],\n    \"questions\": " + CheckBoxesJson(check.questions) +
                ",\n    \"stops\": " + CheckBoxesJson(check.stops) + "},\n";
+    }
+    if (afterRestart.awaited) {
+        const RestartCheckResult& a = afterRestart;
+        auto text = [&a](const std::string& value) { return a.checked ? JsonString(value) : std::string("null"); };
+        out += "  \"after_restart\": {\"wait_limit_seconds\": " + std::to_string(a.waitLimit) +
+               ", \"waited_seconds\": " + std::to_string(a.waitedSeconds) + ", \"back\": " + (a.back ? "true" : "false") +
+               ", \"login_refused\": " + (a.loginRefused ? "true" : "false") + ",\n    \"release\": " + text(a.release) +
+               ", \"patch\": " + text(a.patch) + ", \"expected_release\": " + JsonString(a.expectedRelease) +
+               ", \"expected_patch\": " + JsonString(a.expectedPatch) + ", \"matched\": " + (a.matched ? "true" : "false") +
+               ",\n    \"deferred_deletions\": [";
+        for (std::size_t i = 0; i < a.deferred.size(); ++i) out += (i ? ", " : "") + JsonString(a.deferred[i]);
+        out += std::string("], \"deferred_deleted\": ") + (a.deferredDeleted ? "true" : "false") + "},\n";
     }
     out += "  \"files_sent\": [";
     for (std::size_t i = 0; i < files.size(); ++i) {

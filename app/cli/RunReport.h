@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sequence/InstallOrder.h"
+#include "sequence/RestartCheck.h"
 
 struct RunReport {
     struct SentFile {
@@ -41,6 +42,8 @@ struct RunReport {
     // --check: what an install would do.
     bool checked = false;
     InstallCheck check;
+    // After a restart answered Yes: the wait, what runs then, the old files left for then.
+    RestartCheckResult afterRestart;
     std::vector<SentFile> files;
     std::vector<Box> questions;
     std::vector<Box> errors;
@@ -48,6 +51,12 @@ struct RunReport {
 
     std::string ToJson() const;
 };
+
+// What the check after the restart found, in a line ("" when there was none), for the outcome
+// line and the fleet's summary: "after restart the router runs 2.4.0 patch 01", "... runs
+// 2.3.0 patch 01, not the package's 2.4.0 patch 01; the old files stay on the flash", "... did
+// not come back within 600 s".
+std::string AfterRestartSummary(const RestartCheckResult& r);
 
 // The check as a table for the terminal: what an install would do on this router.
 std::string CheckTable(const RunReport& report);

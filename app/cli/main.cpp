@@ -147,6 +147,11 @@ int main(int argc, char** argv) {
     const char* const* words = options.check ? checkWords : installWords;
     std::string outcome = words[status];
     if (status == kExitUsage && !report.refusedBy.empty()) outcome += " by " + report.refusedBy;
+    // What runs after the restart is the point of the check: said in so many words.
+    if (const std::string after = AfterRestartSummary(report.afterRestart); !after.empty()) {
+        if (status == kExitFailure) outcome += ": " + after;
+        else if (status == kExitSuccess && !options.quiet) lines.Now("[info] " + after + "\n");
+    }
     lines.Now("morvane-cli: " + outcome + " (exit status " + std::to_string(status) + ")\n");
     if (options.report) {
         std::string why;

@@ -28,10 +28,12 @@ TEST(CliOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(d.options.flow, "none");
     EXPECT_EQ(d.options.order, OrderChoice::Auto);
     EXPECT_FALSE(d.options.check);
+    EXPECT_EQ(d.options.restartWait, 600);
 
     CliParse a = Parse({"--serial", "/dev/ttyUSB0", "--baud=115200", "--data-bits", "7", "--parity", "mark",
                         "--stop-bits", "1.5", "--flow", "xon-rts", "--user", "officer", "--password-env", "PW",
-                        "--answer", "no", "--restart", "yes", "--telnet-port", "2323", "--tftp-port", "6969",
+                        "--answer", "no", "--restart", "yes", "--restart-wait", "90", "--telnet-port", "2323",
+                        "--tftp-port", "6969",
                         "--tftp-timeout", "3", "--tftp-retry", "0", "--log-dir", "logs", "--report", "r.json",
                         "--quiet", "--address", "127.0.0.2", "p.ini"});
     ASSERT_EQ(a.error, "");
@@ -46,6 +48,7 @@ TEST(CliOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(*o.passwordEnv, "PW");
     EXPECT_EQ(*o.answer, AnswerPolicy::No);
     EXPECT_EQ(*o.restart, AnswerPolicy::Yes);
+    EXPECT_EQ(o.restartWait, 90);
     EXPECT_EQ(*o.telnetPort, 2323);
     EXPECT_EQ(*o.tftpPort, 6969);
     EXPECT_EQ(*o.tftpTimeout, 3);
@@ -78,6 +81,9 @@ TEST(CliOptions, RefusedWithAClearReason) {
          "--flow: one of none|xon|rts|xon-rts, not \"rts-cts\""},
         {{"--address", "1.2.3.4", "--answer", "maybe", "a.ini"}, "--answer: ask, yes or no, not \"maybe\""},
         {{"--address", "1.2.3.4", "--restart", "ask", "a.ini"}, "--restart: yes or no, not \"ask\""},
+        {{"--address", "1.2.3.4", "--restart-wait", "0", "a.ini"}, "--restart-wait: seconds from 1 to 86400, not \"0\""},
+        {{"--address", "1.2.3.4", "--restart-wait", "10m", "a.ini"},
+         "--restart-wait: seconds from 1 to 86400, not \"10m\""},
         {{"--address", "1.2.3.4", "--telnet-port", "0", "a.ini"},
          "--telnet-port: a port number from 1 to 65535, not \"0\""},
         {{"--address", "1.2.3.4", "--tftp-port", "70000", "a.ini"},

@@ -1,5 +1,7 @@
 # morvane-cli against the simulated router, both as processes on loopback, in real time.
-set(cli_install_cases telnet serial refused failure interrupt nopassword usage sameport console check)
+set(cli_install_cases telnet serial refused failure interrupt nopassword usage sameport console check
+    restart-new-telnet restart-new-serial restart-old-telnet restart-old-serial restart-gone-telnet
+    restart-gone-serial)
 if(TARGET morvane-cli AND TARGET routersim AND NOT WIN32)
   foreach(case ${cli_install_cases})
     add_test(NAME cli_install_${case}
@@ -15,7 +17,7 @@ endif()
 if(TARGET morvane-cli AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   set(MORVANE_HOST_BUILD ${CMAKE_SOURCE_DIR}/build/debug CACHE PATH
       "Linux build whose simulated router the Windows programs' tests run against")
-  list(REMOVE_ITEM cli_install_cases serial)
+  list(FILTER cli_install_cases EXCLUDE REGEX "serial$")
   foreach(case ${cli_install_cases})
     add_test(NAME cli_install_${case}
              COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/cli_install.sh ${CMAKE_SOURCE_DIR} ${case}

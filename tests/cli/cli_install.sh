@@ -2,7 +2,10 @@
 # morvane-cli as a script runs it: the program, its TFTP server and the simulated router as
 # separate processes on loopback, on high ports, in real time.
 #   cli_install.sh SOURCE_DIR CASE ROUTERSIM CLI...
-# CASE: telnet, serial, refused, failure, interrupt, nopassword, usage, sameport, console, check.
+# CASE: telnet, serial, refused, failure, interrupt, nopassword, usage, sameport, console, check,
+# and restart-KIND-PATH: the check after the restart, KIND new (the new release comes up),
+# old (the router comes back on its old release) or gone (it never comes back), PATH telnet
+# or serial.
 # CLI... is the command that runs morvane-cli: the program itself, or a launcher and its
 # arguments before it (the Windows program under Wine: cmake/wine-run PREFIX morvane-cli.exe).
 # Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one), or
@@ -49,12 +52,16 @@ case $case in
   refused) sed -i 's/^release = .*/release = 2.5.0/' "$scenario" ;;  # newer than the package
   failure) sed -i 's/^product = .*/product = VX900/' "$scenario" ;;  # not the package's model
   check) sed -i 's/^free = .*/free = 40000/' "$scenario" ;;  # room for the package only once the old files go
+  restart-old-*) printf '\n[faults]\nrestart_boots_old = yes\n' >> "$scenario" ;;
+  restart-gone-*) printf '\n[faults]\nrestart_gone = yes\n' >> "$scenario" ;;
 esac
 
-start_router() {
+start_router() {  # [--log]: the router's log of what it was sent, in sim.err
   [ -x "$sim" ] || { echo "SKIP: no simulated router at $sim (it is built on Linux: build the debug preset first)"; exit 77; }
+  quiet=--quiet
+  [ "${1:-}" = --log ] && quiet=
   "$sim" --scenario "$scenario" --listen "127.0.0.2:$tport" --tftp-port "$uport" --tftp-server 127.0.0.1 \
-    --pty "$work/console" --quiet 2>"$work/sim.err" &
+    --pty "$work/console" $quiet 2>"$work/sim.err" &
   sim_pid=$!
   for _ in $(seq 100); do
     [ -e "$work/console" ] && ss -Htln "( sport = :$tport )" | grep -q . && return 0
@@ -303,6 +310,77 @@ PY
     sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$work/tty" >"$work/out"
     expect_out "読み込みエラー"
     expect_out "バージョンアップ情報ファイルから必要な情報を読み込むことができませんでした。"
+    ;;
+  restart-*-*)
+    # Transfer-first (the room is there) with the restart answered yes: the old files stay
+    # until the new release is seen running after the restart.
+    kind=${case#restart-}; kind=${kind%-*}; path=${case##*-}
+    start_router --log
+    extra=(--answer yes --restart yes --order transfer-first)
+    [ "$path" = serial ] && extra+=(--serial "$work/console")
+    [ "$kind" = gone ] && extra+=(--restart-wait 20)
+    (run_cli "${extra[@]}")
+    status=$?
+    # What the router was sent, in order, from its log ("session N: COMMAND").
+    sed -n 's/^routersim [0-9:]* session [0-9]*: //p' "$work/sim.err" >"$work/sent"
+    grep -qx "restart reb" "$work/sent" || fail "the router was not restarted"
+    deleted_before=$(sed '/^restart reb$/q' "$work/sent" | grep -c '^del file=')
+    deleted_after=$(sed '1,/^restart reb$/d' "$work/sent" | grep -c '^del file=')
+    [ "$deleted_before" -eq 0 ] || fail "old files deleted before the restart"
+    expect_out "## Waiting for the router to come back after the restart (at most"
+    expect_out "[info] waiting for the router to come back: "
+    # The logins tried while the router was away are no failures of the run.
+    ! grep -qF "通信エラー" "$work/err" || fail "a login tried while the router was away shows as an error"
+    case $kind in
+      new)
+        expect_status $status 0
+        expect_out "## After the restart: release 2.4.0, patch 01 runs (the package's: 2.4.0, patch 01)"
+        expect_out "## The old files were deleted after the check: old.hlp, old.rez"
+        expect_out "[info] after restart the router runs 2.4.0 patch 01; the old files were deleted after the check"
+        expect_out "morvane-cli: completed (exit status 0)"
+        [ "$(sed '1,/^restart reb$/d' "$work/sent" | grep '^del file=' | tr '\n' ' ')" = "del file=old.hlp del file=old.rez " ] ||
+          fail "deleted after the restart: $(sed '1,/^restart reb$/d' "$work/sent" | grep '^del file=')"
+        grep -qx "act flash comp" <(sed '1,/^restart reb$/d' "$work/sent") || fail "no compaction after the deletions"
+        [ -z "$(cat "$work/err")" ] || fail "errors on a run that succeeded"
+        expect_logs 1 no
+        expect_report success
+        ;;
+      old)
+        expect_status $status 1
+        expect_out "## After the restart: release 2.3.0, patch 01 runs (the package's: 2.4.0, patch 01)"
+        expect_out "## The old files stay on the flash: old.hlp, old.rez"
+        expect_err "[error] バージョンチェック"
+        expect_out "morvane-cli: failed: after restart the router runs 2.3.0 patch 01, not the package's 2.4.0 patch 01; the old files stay on the flash (exit status 1)"
+        [ "$deleted_after" -eq 0 ] || fail "old files deleted although the new release does not run"
+        expect_logs 1 yes
+        expect_report failure
+        ;;
+      gone)
+        expect_status $status 1
+        expect_out "## After the restart: the router did not come back within 20 s"
+        expect_err "[error] 応答エラー"
+        expect_out "morvane-cli: failed: after restart the router did not come back within 20 s; the old files stay on the flash (exit status 1)"
+        [ "$deleted_after" -eq 0 ] || fail "old files deleted although the router did not come back"
+        expect_logs 1 yes
+        expect_report failure
+        ;;
+    esac
+    python3 - "$work/report.json" "$kind" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+kind = sys.argv[2]
+a = r["after_restart"]
+assert r["router_before"] == {"model": "VX500", "version": "2.3.0", "patch": "01"}, r["router_before"]
+assert a["deferred_deletions"] == ["old.hlp", "old.rez"], a
+assert a["back"] == (kind != "gone") and a["matched"] == (kind == "new"), a
+assert a["deferred_deleted"] == (kind == "new"), a
+assert a["release"] == {"new": "2.4.0", "old": "2.3.0", "gone": None}[kind], a
+if kind == "gone":
+    assert a["wait_limit_seconds"] == 20 and a["waited_seconds"] >= 20, a
+    assert [e["title"] for e in r["errors"]] == ["応答エラー"], r["errors"]
+else:
+    assert [e["title"] for e in r["errors"]] == ([] if kind == "new" else ["バージョンチェック"]), r["errors"]
+PY
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac

@@ -1,7 +1,7 @@
 # morvane-cli --fleet against eight simulated routers, each a process of its own on its own
 # loopback address, in real time.
 if(TARGET morvane-cli AND TARGET routersim AND NOT WIN32)
-  foreach(case mixed badfile interrupt hangup pipe other waves)
+  foreach(case mixed badfile interrupt hangup pipe other waves restart)
     add_test(NAME cli_fleet_${case}
              COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/fleet_install.sh ${CMAKE_SOURCE_DIR} ${case}
                      $<TARGET_FILE:routersim> $<TARGET_FILE:morvane-cli>)

@@ -6,7 +6,8 @@
 #   fleet_install.sh SOURCE_DIR CASE ROUTERSIM CLI
 # CASE: mixed, badfile, interrupt (one at a time; a router of the fleet asks for a file early),
 # hangup, pipe, other (a router fetching from another of its addresses, installed as the
-# canary), waves (the failure limit).
+# canary), waves (the failure limit), restart (the check after the restart: the new release
+# up, the old one up again, a router that never comes back).
 # Exit 77 (skipped) when this user may send no ICMP echo (the connection check needs one).
 set -u
 src=$1 case=$2 sim=$3 cli=$4
@@ -365,6 +366,49 @@ assert (r["installed"], r["failed"], r["refused"], r["interrupted"], r["not_star
 held = [x for x in r["routers"] if x["label"] == "clean2"][0]
 assert held["outcome"] == "not started (failure limit)" and held["report"]["outcome"] == "not started", held
 PY
+    ;;
+  restart)
+    # The restart answered yes: each router is awaited and what runs then read. Transfer-first
+    # deletes the old files only where the new release came up.
+    scenario new normal.ini
+    scenario old normal.ini
+    printf '\n[faults]\nrestart_boots_old = yes\n' >> "$work/old.ini"
+    scenario gone normal.ini
+    printf '\n[faults]\nrestart_gone = yes\n' >> "$work/gone.ini"
+    start_router 2 new
+    start_router 3 old
+    start_router 4 gone
+    wait_routers 3
+    printf 'label,address\nnew,127.0.0.2\nold,127.0.0.3\ngone,127.0.0.4\n' > "$work/site.csv"
+    (run_fleet --answer yes --restart yes --restart-wait 30 --order transfer-first)
+    expect_status $? 1
+    summary_row new "installed +[0-9]"
+    summary_row old "failed: after restart the router runs 2.3.0 patch 01, not the package's 2.4.0 patch 01; the old files stay on the flash +[0-9]"
+    summary_row gone "failed: after restart the router did not come back within 30 s; the old files stay on the flash +[0-9]"
+    grep -q "^gone: \[info\] waiting for the router to come back: [0-9]* s of 30 s$" "$work/out" || fail "no line on the wait"
+    for name in new old gone; do
+      sed -n 's/^routersim [0-9:]* session [0-9]*: //p' "$work/sim-$name.log" >"$work/sent-$name"
+      grep -qx "restart reb" "$work/sent-$name" || fail "$name was not restarted"
+      before=$(sed '/^restart reb$/q' "$work/sent-$name" | grep -c '^del file=')
+      after=$(sed '1,/^restart reb$/d' "$work/sent-$name" | tr '\n' ' ' | grep -o 'del file=[^ ]*' | tr '\n' ' ')
+      [ "$before" -eq 0 ] || fail "$name: old files deleted before the restart"
+      expected=""
+      [ "$name" = new ] && expected="del file=old.hlp del file=old.rez "
+      [ "$after" = "$expected" ] || fail "$name: deleted after the restart: \"$after\""
+    done
+    python3 - "$work/report.json" <<'PY' || fail "report: $(cat "$work/report.json")"
+import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+assert (r["installed"], r["failed"]) == (1, 2), r
+a = {x["label"]: x["report"]["after_restart"] for x in r["routers"]}
+assert a["new"]["matched"] and a["new"]["deferred_deleted"] and a["new"]["release"] == "2.4.0", a["new"]
+assert not a["old"]["matched"] and a["old"]["release"] == "2.3.0" and not a["old"]["deferred_deleted"], a["old"]
+assert not a["gone"]["back"] and a["gone"]["waited_seconds"] >= 30, a["gone"]
+for x in r["routers"]:
+    assert x["report"]["router_before"]["version"] == "2.3.0", x
+    assert x["report"]["after_restart"]["deferred_deletions"] == ["old.hlp", "old.rez"], x
+PY
+    no_password_anywhere
     ;;
   interrupt)
     setup_mixed
