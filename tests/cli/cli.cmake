@@ -1,3 +1,11 @@
+# morvane-cli's front end on the virtual clock against the simulated router in-process.
+if(TARGET mv_routersim)
+  file(GLOB cli_router_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cli/router/*.cpp)
+  if(cli_router_srcs)
+    morvane_add_test_program(cli_router_tests SOURCES ${cli_router_srcs} LIBS mv_cli mv_routersim)
+  endif()
+endif()
+
 # morvane-cli against the simulated router, both as processes on loopback, in real time.
 set(cli_install_cases telnet serial refused failure interrupt nopassword usage sameport console check
     restart-new-telnet restart-new-serial restart-old-telnet restart-old-serial restart-gone-telnet

@@ -524,6 +524,9 @@ void Router::Restart() {
     compacting_ = false;
     load_ = LoadInfo{};
     if (!scenario_.faults.restartBootsOld) Boot(install_.preferredRelease, install_.preferredPatch);
+    // A router that comes up with another configuration knows the accounts by other passwords.
+    if (!scenario_.faults.restartPassword.empty())
+        for (ScenarioUser& user : scenario_.users) user.password = scenario_.faults.restartPassword;
     failedLogins_ = 0;
     lockedUntil_ = -1;
     std::vector<std::uint64_t> ids;

@@ -249,6 +249,7 @@ bool ReadFaults(const IniFile& ini, Scenario& sc, std::string& error) {
     r.Bool("endless_compaction", f.endlessCompaction);
     r.Bool("restart_boots_old", f.restartBootsOld);
     r.Bool("restart_gone", f.restartGone);
+    r.String("restart_password", f.restartPassword);
     r.Bool("no_estimate", f.noEstimate);
     r.Bool("pref_not_shown", f.prefNotShown);
     r.Int("pref_not_shown_count", f.prefNotShownCount, 0, 1000000);

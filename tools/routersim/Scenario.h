@@ -61,6 +61,7 @@ struct ScenarioFaults {
     bool endlessCompaction = false;  // a started compaction never ends
     bool restartBootsOld = false;    // a restart comes back on the release that ran before it
     bool restartGone = false;        // a restart never comes back
+    std::string restartPassword;     // after a restart every account has this password ("": as before)
     bool noEstimate = false;         // "sh flash" has no compaction estimate line
     bool prefNotShown = false;       // "set inst=pref" is acknowledged but "sh inst" does not change
     int prefNotShownCount = 0;       // ... for so many of them (0: all)
