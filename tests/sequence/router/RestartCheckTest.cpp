@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, RestartCheck, testing::Combine(testing::Values(P
 
 // Without the check (the window programs) the run ends once the restart command went out,
 // and transfer-first deletes the old files before the restart question as it always did.
-TEST(RestartCheck, WithoutItTheRunEndsAtTheRestart) {
+TEST(RestartCheckOff, TheRunEndsAtTheRestartAsInTheWindowPrograms) {
     Harness h(Path::Telnet, kOldRouter);
     Package(h);
     h.status.SetOrderChoice(OrderChoice::TransferFirst);
