@@ -3,7 +3,10 @@
 # Linux simulated router of a host build where a scenario installs (as the Windows morvane-cli
 # tests do: MORVANE_HOST_BUILD, build/debug by default; scripts/test builds it first). Every
 # tests/e2e/wine_gui/NAME.sh but lib.sh and program.sh is the test wine_gui_NAME. They share
-# the prefix's single-instance lock, so they run one at a time.
+# a Wine prefix of their own (wine-gui in the build folder), apart from the other Windows tests'
+# one: its own Wine server and desktop, so that no window of another test takes the keyboard
+# from the box a scenario answers. They share that prefix's single-instance lock and its
+# foreground, so they run one at a time, beside the other tests.
 if(TARGET morvane AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   set(MORVANE_HOST_BUILD ${CMAKE_SOURCE_DIR}/build/debug CACHE PATH
       "Linux build whose simulated router the Windows programs' tests run against")
@@ -12,12 +15,11 @@ if(TARGET morvane AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   foreach(scenario ${wine_gui_scenarios})
     get_filename_component(name ${scenario} NAME_WE)
     add_test(NAME wine_gui_${name}
-             COMMAND bash ${scenario} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:morvane>
+             COMMAND bash ${scenario} ${CMAKE_SOURCE_DIR}/cmake/wine-run ${CMAKE_BINARY_DIR}/wine-gui
+                     $<TARGET_FILE:morvane>
                      ${CMAKE_SOURCE_DIR} ${MORVANE_HOST_BUILD}/tools/routersim/routersim
                      $<TARGET_FILE:wine_cover_window>)
-    # Alone: every Windows test shares the one display and Wine server, and a window another
-    # test opens takes the keyboard from the box the scenario answers.
     set_tests_properties(wine_gui_${name} PROPERTIES TIMEOUT 420 LABELS gui SKIP_RETURN_CODE 77
-                         RUN_SERIAL TRUE)
+                         RESOURCE_LOCK wine_gui_prefix)
   endforeach()
 endif()

@@ -7,14 +7,15 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # The installer (cpack's NSIS package of this build), installed and uninstalled under Wine. It
-# starts the installed window program where the build has one, so it takes the program's
-# single-instance lock in the prefix as the GUI scenarios do.
+# starts the installed window program where the build has one, so it runs in the GUI
+# scenarios' prefix and takes the program's single-instance lock there as they do.
 if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND TARGET morvane-cli AND TARGET tftp-serve)
   add_test(NAME package_installer
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/installer_test.sh ${CMAKE_BINARY_DIR}/CPackConfig.cmake
-                   $<IF:$<TARGET_EXISTS:morvane>,1,0> ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<IF:$<TARGET_EXISTS:morvane>,1,0> ${CMAKE_SOURCE_DIR}/cmake/wine-run ${CMAKE_BINARY_DIR}/wine-gui
                    $<TARGET_FILE:morvane-cli> ${CMAKE_SOURCE_DIR})
-  set_tests_properties(package_installer PROPERTIES LABELS package TIMEOUT 600 RUN_SERIAL TRUE)
+  set_tests_properties(package_installer PROPERTIES LABELS package TIMEOUT 600
+                      RESOURCE_LOCK wine_gui_prefix)
 endif()
 
 # A window of another Windows program, which the GUI scenarios put over the program's.
