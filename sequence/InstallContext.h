@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "InstallStates.h"
 
@@ -53,3 +54,16 @@ struct InstallContext {
     std::string ReplySnapshot;     // the reply as seen at the previous look
     std::string Transcript;        // everything the router sent during the run
 };
+
+// The names of one of the context's lists (DeleteList, TransferList, OldFiles, ...): entries
+// each followed by CR LF.
+inline std::vector<std::string> ListEntries(const std::string& list) {
+    std::vector<std::string> names;
+    for (std::size_t from = 0; from < list.size();) {
+        std::size_t end = list.find("\r\n", from);
+        if (end == std::string::npos) end = list.size();
+        if (end > from) names.push_back(list.substr(from, end - from));
+        from = end + 2;
+    }
+    return names;
+}

@@ -17,18 +17,6 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
-// The names of a list of entries each followed by CR LF.
-std::vector<std::string> Entries(const std::string& list) {
-    std::vector<std::string> names;
-    for (std::size_t from = 0; from < list.size();) {
-        std::size_t end = list.find(kCrLf, from);
-        if (end == std::string::npos) end = list.size();
-        if (end > from) names.push_back(list.substr(from, end - from));
-        from = end + 2;
-    }
-    return names;
-}
-
 std::int64_t Number(const std::string& s) {
     if (s.empty() || s.size() > 15) return -1;
     for (char c : s)
@@ -63,13 +51,13 @@ void TStatusDlg::BeginOrder() {
     in.choice = orderChoice_;
     in.freeBefore = Ctx.FlashFree;
     in.keepOldFiles = plan_.KeepOldFiles();
-    for (const std::string& name : Entries(Ctx.TransferList)) {
+    for (const std::string& name : ListEntries(Ctx.TransferList)) {
         const std::optional<std::uint64_t> size = FileSize(plan_.PackageFolder() + name);
         in.transfers.push_back({name, size ? static_cast<std::int64_t>(*size) : -1});
     }
     // The listings hold the names in their own letter case; the removal sends them lower-cased.
     const std::string listing = LowerCase(Ctx.ListingText);
-    for (const std::string& entry : Entries(Ctx.DeleteList)) {
+    for (const std::string& entry : ListEntries(Ctx.DeleteList)) {
         const std::string name = LowerCase(entry);
         if (KindNotInPackage(name)) continue;
         in.oldFiles.push_back({name, Number(TGlobalMethod::GetFlashFileSize(name, listing))});
@@ -90,7 +78,7 @@ void TStatusDlg::BeginOrder() {
     // a replaced file waits for its own transfer.
     Ctx.OldFiles.clear();
     Ctx.ReplaceFiles.clear();
-    for (const std::string& entry : Entries(Ctx.DeleteList)) {
+    for (const std::string& entry : ListEntries(Ctx.DeleteList)) {
         bool replaced = false;
         for (const std::string& r : orderPlan_.replaced) replaced = replaced || r == LowerCase(entry);
         (replaced ? Ctx.ReplaceFiles : Ctx.OldFiles) += (replaced ? LowerCase(entry) : entry) + kCrLf;
@@ -104,7 +92,7 @@ void TStatusDlg::DeferDeletions() {
     order_ = &WithDeletionsAfterRestart(*order_);
     if (order_ == orderPlan_.order || plan_.KeepOldFiles()) return;
     std::string names;
-    for (const std::string& entry : Entries(Ctx.OldFiles)) {
+    for (const std::string& entry : ListEntries(Ctx.OldFiles)) {
         const std::string name = LowerCase(entry);
         if (KindNotInPackage(name)) continue;
         afterRestart_.deferred.push_back(name);
@@ -143,7 +131,7 @@ void TStatusDlg::FinishCheck() {
     if (check_.plan.transfers.empty()) {
         OrderInputs in;
         in.choice = orderChoice_;
-        for (const std::string& name : Entries(Ctx.TransferList)) {
+        for (const std::string& name : ListEntries(Ctx.TransferList)) {
             const std::optional<std::uint64_t> size = FileSize(plan_.PackageFolder() + name);
             in.transfers.push_back({name, size ? static_cast<std::int64_t>(*size) : -1});
         }

@@ -18,18 +18,6 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
-// The names of a list of entries each followed by CR LF.
-std::vector<std::string> Entries(const std::string& list) {
-    std::vector<std::string> names;
-    for (std::size_t from = 0; from < list.size();) {
-        std::size_t end = list.find(kCrLf, from);
-        if (end == std::string::npos) end = list.size();
-        if (end > from) names.push_back(list.substr(from, end - from));
-        from = end + 2;
-    }
-    return names;
-}
-
 std::string Joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -176,7 +164,7 @@ void TStatusDlg::RestartCheckStep() {
 void TStatusDlg::BeginDeferredRemoval() {
     order_ = &kAfterRestart;
     std::vector<std::string> listed, package;
-    for (const std::string& entry : Entries(Ctx.DeleteList)) listed.push_back(LowerCase(entry));
+    for (const std::string& entry : ListEntries(Ctx.DeleteList)) listed.push_back(LowerCase(entry));
     for (const std::string& name : {plan_.ReleaseFile(), plan_.PatchFile(), plan_.HelpFile()})
         if (!name.empty()) package.push_back(LowerCase(name));
     const std::string others = plan_.OtherFiles();

@@ -119,8 +119,9 @@ TEST_P(RestartCheck, WhatRunsAfterTheRestartDecides) {
     const std::int64_t restartAt = h.ReceivedAt("restart reb");
     ASSERT_GE(restartAt, 0);
     // Nothing has been deleted yet in transfer-first: the check comes first.
-    if (c.order == OrderChoice::TransferFirst)
+    if (c.order == OrderChoice::TransferFirst) {
         for (const auto& old : kOldFiles) EXPECT_TRUE(OnFlash(h, old)) << old;
+    }
 
     EXPECT_EQ(h.LogInAfterRestart(), c.back);
     ASSERT_TRUE(h.Run());
