@@ -6,7 +6,6 @@
 //
 //   bench_order [--runs N] [--serial]
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,12 +26,6 @@ std::string ReadFile(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-long PeakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 
 // One install; false when it did not reach the completion message.
@@ -93,7 +86,7 @@ int main(int argc, char** argv) {
         OrderChoice order;
         std::int64_t virtualMs = 0;
         std::vector<double> seconds;
-    } results[] = {{"delete-first", OrderChoice::DeleteFirst}, {"transfer-first", OrderChoice::TransferFirst}};
+    } results[] = {{"delete-first", OrderChoice::DeleteFirst, 0, {}}, {"transfer-first", OrderChoice::TransferFirst, 0, {}}};
     for (int i = 0; i < runs; ++i)
         for (Result& r : results) {
             const auto t0 = std::chrono::steady_clock::now();
