@@ -6,7 +6,6 @@
 //
 //   bench_order [--runs N] [--serial]
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
