@@ -93,7 +93,11 @@ if [ "$client" = netascii ]; then
 else
     # 33,553,919 bytes is 65,535 blocks; past it the block numbers roll over to 0: 33,553,920
     # bytes ends with an empty block numbered 0, 33,555,432 goes on to blocks 1 and 2.
-    for size in 0 511 512 513 1048576 33553919 33553920 33555432; do
+    # MORVANE_SKIP_ROLLOVER=1 leaves those three out: the roll-over is the server's own code,
+    # the same on every system, and under Wine each of them takes minutes.
+    sizes="0 511 512 513 1048576"
+    [ "${MORVANE_SKIP_ROLLOVER:-0}" = 1 ] || sizes="$sizes 33553919 33553920 33555432"
+    for size in $sizes; do
         head -c "$size" /dev/urandom >"$root/file$size.bin"
         check "$client" "file$size.bin" "$root/file$size.bin"
     done
