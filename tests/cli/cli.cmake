@@ -15,7 +15,7 @@ if(TARGET morvane-cli AND TARGET routersim AND NOT WIN32)
     add_test(NAME cli_install_${case}
              COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/cli_install.sh ${CMAKE_SOURCE_DIR} ${case}
                      $<TARGET_FILE:routersim> $<TARGET_FILE:morvane-cli>)
-    set_tests_properties(cli_install_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS cli)
+    set_tests_properties(cli_install_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS cli COST 100)
   endforeach()
 endif()
 
@@ -31,6 +31,6 @@ if(TARGET morvane-cli AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
              COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/cli_install.sh ${CMAKE_SOURCE_DIR} ${case}
                      ${MORVANE_HOST_BUILD}/tools/routersim/routersim
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:morvane-cli>)
-    set_tests_properties(cli_install_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS cli)
+    set_tests_properties(cli_install_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS cli COST 100)
   endforeach()
 endif()

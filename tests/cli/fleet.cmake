@@ -5,7 +5,7 @@ if(TARGET morvane-cli AND TARGET routersim AND NOT WIN32)
     add_test(NAME cli_fleet_${case}
              COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/fleet_install.sh ${CMAKE_SOURCE_DIR} ${case}
                      $<TARGET_FILE:routersim> $<TARGET_FILE:morvane-cli>)
-    set_tests_properties(cli_fleet_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 LABELS cli)
+    set_tests_properties(cli_fleet_${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 LABELS cli COST 100)
   endforeach()
 endif()
 
@@ -14,5 +14,5 @@ if(TARGET morvane-cli AND TARGET routersim AND NOT WIN32)
   add_test(NAME cli_fleet_ansible
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/fleet_ansible.sh ${CMAKE_SOURCE_DIR}
                    $<TARGET_FILE:routersim> $<TARGET_FILE:morvane-cli>)
-  set_tests_properties(cli_fleet_ansible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 LABELS cli)
+  set_tests_properties(cli_fleet_ansible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 LABELS cli COST 100)
 endif()

@@ -20,6 +20,6 @@ if(TARGET morvane AND WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
                      ${CMAKE_SOURCE_DIR} ${MORVANE_HOST_BUILD}/tools/routersim/routersim
                      $<TARGET_FILE:wine_cover_window>)
     set_tests_properties(wine_gui_${name} PROPERTIES TIMEOUT 420 LABELS gui SKIP_RETURN_CODE 77
-                         RESOURCE_LOCK wine_gui_prefix)
+                         RESOURCE_LOCK wine_gui_prefix COST 1000)
   endforeach()
 endif()

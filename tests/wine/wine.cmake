@@ -15,7 +15,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND TARGET morvane-cli AND TARGET tft
                    $<IF:$<TARGET_EXISTS:morvane>,1,0> ${CMAKE_SOURCE_DIR}/cmake/wine-run ${CMAKE_BINARY_DIR}/wine-gui
                    $<TARGET_FILE:morvane-cli> ${CMAKE_SOURCE_DIR})
   set_tests_properties(package_installer PROPERTIES LABELS package TIMEOUT 600
-                      RESOURCE_LOCK wine_gui_prefix)
+                      RESOURCE_LOCK wine_gui_prefix COST 1000)
 endif()
 
 # A window of another Windows program, which the GUI scenarios put over the program's.
