@@ -7,15 +7,15 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # The installer (cpack's NSIS package of this build), installed and uninstalled under Wine. It
-# starts the installed window program where the build has one, so it runs in the GUI
-# scenarios' prefix and takes the program's single-instance lock there as they do.
+# starts the installed window program where the build has one, so it runs in the last GUI
+# scenarios' lane, in its prefix, and takes the program's single-instance lock there as they do.
 if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND TARGET morvane-cli AND TARGET tftp-serve)
   add_test(NAME package_installer
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/installer_test.sh ${CMAKE_BINARY_DIR}/CPackConfig.cmake
-                   $<IF:$<TARGET_EXISTS:morvane>,1,0> ${CMAKE_SOURCE_DIR}/cmake/wine-run ${CMAKE_BINARY_DIR}/wine-gui
+                   $<IF:$<TARGET_EXISTS:morvane>,1,0> ${CMAKE_SOURCE_DIR}/cmake/wine-run ${CMAKE_BINARY_DIR}/wine-gui-${MORVANE_WINE_GUI_LANES}
                    $<TARGET_FILE:morvane-cli> ${CMAKE_SOURCE_DIR})
   set_tests_properties(package_installer PROPERTIES LABELS package TIMEOUT 600
-                      RESOURCE_LOCK wine_gui_prefix COST 1000)
+                      RESOURCE_LOCK wine_gui_prefix_${MORVANE_WINE_GUI_LANES} COST 1000)
 endif()
 
 # A window of another Windows program, which the GUI scenarios put over the program's.
