@@ -20,6 +20,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-cli-$case.XXXXXX")
 sim_pid=""
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  test_ports_release 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,14 +36,10 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 
-free_port() {  # a port nothing listens on, TCP or UDP
-  while :; do
-    p=$((20000 + RANDOM % 30000))
-    if ! ss -Htuln "( sport = :$p )" 2>/dev/null | grep -q .; then echo "$p"; return; fi
-  done
-}
-tport=$(free_port)
-uport=$(free_port)
+# shellcheck source=../ports.sh
+. "$(dirname "$0")/../ports.sh"
+tport=$(test_port)
+uport=$(test_port)
 
 # The router in good order, with a compaction of one second so that the run stays short.
 scenario=$work/router.ini

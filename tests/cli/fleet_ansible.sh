@@ -19,19 +19,16 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
+  test_ports_release 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; cat "$work/play.out" 2>/dev/null; exit 1; }
 
-free_port() {
-  while :; do
-    p=$((20000 + RANDOM % 30000))
-    if ! ss -Htuln "( sport = :$p )" 2>/dev/null | grep -q .; then echo "$p"; return; fi
-  done
-}
-tport=$(free_port)
-uport=$(free_port)
+# shellcheck source=../ports.sh
+. "$(dirname "$0")/../ports.sh"
+tport=$(test_port)
+uport=$(test_port)
 password=site-$RANDOM-secret
 sed -e 's/^compaction_run = .*/compaction_run = 1/' -e "s/^password = .*/password = $password/" \
   "$src/examples/router/normal.ini" > "$work/router.ini"

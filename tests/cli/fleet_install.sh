@@ -19,6 +19,7 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  test_ports_release 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,14 +35,10 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 [ -x "$sim" ] || { echo "SKIP: no simulated router at $sim"; exit 77; }
 
-free_port() {
-  while :; do
-    p=$((20000 + RANDOM % 30000))
-    if ! ss -Htuln "( sport = :$p )" 2>/dev/null | grep -q .; then echo "$p"; return; fi
-  done
-}
-tport=$(free_port)
-uport=$(free_port)
+# shellcheck source=../ports.sh
+. "$(dirname "$0")/../ports.sh"
+tport=$(test_port)
+uport=$(test_port)
 
 # scenario NAME BASE [sed expressions...]: a scenario with a compaction of one second and the
 # test's passwords.

@@ -95,9 +95,12 @@ _gui_cleanup() {
         kill "$GUI_XVFB_PID" 2>/dev/null
         wait "$GUI_XVFB_PID" 2>/dev/null
     fi
+    test_ports_release
     if [ "${GUI_KEEP:-0}" = 1 ]; then echo "work folder kept: $GUI_WORK"; else rm -rf "$GUI_WORK"; fi
 }
 trap _gui_cleanup EXIT
+# shellcheck source=../../ports.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../ports.sh"
 
 gui_windows() {
     local w
@@ -299,10 +302,11 @@ _gui_start_router() {
     local routersim=$GUI_ROUTERSIM
     [ -x "$routersim" ] || gui_fail "no simulated router at $routersim"
     mkdir -p "$GUI_WORK/flash"
-    # High ports, no privileges; another test may hold the ones picked, so a few tries.
+    # High ports, no privileges, held among the tests that run at once (tests/ports.sh); a
+    # program outside the tests may still open one first, so a few tries.
     for _ in 1 2 3 4 5; do
-        GUI_TELNET_PORT=$((20000 + RANDOM % 20000))
-        GUI_TFTP_PORT=$((GUI_TELNET_PORT + 1))
+        GUI_TELNET_PORT=$(test_port)
+        GUI_TFTP_PORT=$(test_port)
         "$routersim" --scenario "$1" --listen "127.0.0.2:$GUI_TELNET_PORT" --tftp-port "$GUI_TFTP_PORT" \
             --tftp-server 127.0.0.1 --flash-dir "$GUI_WORK/flash" 2>"$GUI_WORK/routersim.err" &
         GUI_ROUTER_PID=$!
